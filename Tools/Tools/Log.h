@@ -1,0 +1,24 @@
+#pragma once
+// Log calls of the whole system: each carries its source file, line and the
+// qualified name of the calling function.
+#include "Tools/Tools/LogService.h"
+
+#define VARNELO_LOG_AT(level, ...)                                                            \
+    do {                                                                                      \
+        static const std::string varneloFunction_ = LogService::functionName(__PRETTY_FUNCTION__); \
+        LogService::log(spdlog::source_loc{__FILE__, __LINE__, varneloFunction_.c_str()}, level, \
+                        __VA_ARGS__);                                                         \
+    } while (0)
+
+#define VARNELO_LOG_TEXT(level, text)                                                         \
+    do {                                                                                      \
+        static const std::string varneloFunction_ = LogService::functionName(__PRETTY_FUNCTION__); \
+        LogService::logText(spdlog::source_loc{__FILE__, __LINE__, varneloFunction_.c_str()}, level, \
+                            text);                                                            \
+    } while (0)
+
+#define LOG_TRACE(...) VARNELO_LOG_AT(spdlog::level::trace, __VA_ARGS__)
+#define LOG_DEBUG(...) VARNELO_LOG_AT(spdlog::level::debug, __VA_ARGS__)
+#define LOG_INFO(...) VARNELO_LOG_AT(spdlog::level::info, __VA_ARGS__)
+#define LOG_WARN(...) VARNELO_LOG_AT(spdlog::level::warn, __VA_ARGS__)
+#define LOG_ERROR(...) VARNELO_LOG_AT(spdlog::level::err, __VA_ARGS__)
