@@ -1,0 +1,127 @@
+// dongle-emulator: the USB serial dongle on a pseudo-terminal.
+// Prints its VIRTUAL_SERIAL_PORTS entry on stdout and answers with the built-in tables
+// until it is killed or its standard input closes.
+#include "Standins/Dongle/DongleEmulator.h"
+#include "Standins/Dongle/DongleTables.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <iostream>
+#include <poll.h>
+#include <string>
+#include <sys/signalfd.h>
+#include <unistd.h>
+
+namespace {
+
+struct Options {
+    int dialect = 2;
+    std::string productName;
+    bool verbose = false;
+};
+
+void usage()
+{
+    std::cerr << "usage: dongle-emulator [--dialect 1|2] [--name PRODUCT] [--verbose]\n";
+}
+
+bool parse(int argc, char** argv, Options& options)
+{
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--dialect" && i + 1 < argc) {
+            const std::string value = argv[++i];
+            if (value != "1" && value != "2")
+                return false;
+            options.dialect = value == "1" ? 1 : 2;
+        } else if (arg == "--name" && i + 1 < argc) {
+            options.productName = argv[++i];
+        } else if (arg == "--verbose") {
+            options.verbose = true;
+        } else {
+            return false;
+        }
+    }
+    if (options.productName.empty())
+        options.productName = options.dialect == 1 ? "Dongle Emulator AT1" : "Dongle Emulator AT2";
+    return true;
+}
+
+void logBurst(const Standins::Burst& burst)
+{
+    std::string line = "received:";
+    char hex[4];
+    for (std::uint8_t byte : burst.bytes) {
+        std::snprintf(hex, sizeof hex, " %02X", byte);
+        line += hex;
+    }
+    std::cerr << line << std::endl;
+}
+
+// Waits until stdin reaches its end or one of the blocked signals arrives.
+void waitForEnd(int signals)
+{
+    pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {signals, POLLIN, 0}};
+    char buffer[256];
+    for (;;) {
+        if (poll(fds, 2, -1) < 0) {
+            if (errno == EINTR)
+                continue;
+            return;
+        }
+        if (fds[1].revents != 0)
+            return;
+        if (fds[0].revents != 0) {
+            const ssize_t got = read(STDIN_FILENO, buffer, sizeof buffer);
+            if (got <= 0 && !(got < 0 && errno == EINTR))
+                return;
+        }
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    Options options;
+    if (!parse(argc, argv, options)) {
+        usage();
+        return 2;
+    }
+    std::signal(SIGPIPE, SIG_IGN);
+    // Blocked before the emulator starts its thread, so that only the signalfd sees them.
+    sigset_t endSignals;
+    sigemptyset(&endSignals);
+    sigaddset(&endSignals, SIGINT);
+    sigaddset(&endSignals, SIGTERM);
+    sigaddset(&endSignals, SIGHUP);
+    if (sigprocmask(SIG_BLOCK, &endSignals, nullptr) != 0) {
+        std::perror("sigprocmask");
+        return 1;
+    }
+    const int signals = signalfd(-1, &endSignals, SFD_CLOEXEC);
+    if (signals < 0) {
+        std::perror("signalfd");
+        return 1;
+    }
+    try {
+        Standins::DongleEmulator emulator(options.productName);
+        if (options.dialect == 1)
+            Standins::loadFirstDialect(emulator);
+        else
+            Standins::loadSecondDialect(emulator);
+        if (options.verbose)
+            emulator.setBurstListener(logBurst);
+        std::cout << emulator.virtualPortsEntry() << std::endl;
+        waitForEnd(signals);
+    } catch (const std::exception& error) {
+        std::cerr << "dongle-emulator: " << error.what() << std::endl;
+        close(signals);
+        return 1;
+    }
+    close(signals);
+    return 0;
+}
