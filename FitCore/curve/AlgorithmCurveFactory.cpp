@@ -1,7 +1,10 @@
 #include "FitCore/curve/AlgorithmCurveFactory.h"
 
+#include "FitCore/curve/CurveBaseHandle.h"
+#include "FitCore/curve/CurveRequestValues.h"
 #include "Tools/Tools/JsonParser.h"
-#include "Tools/Tools/Log.h"
+#include "Tools/Tools/JsonTools.h"
+#include "Tools/Tools/LogService.h"
 #include "Tools/Tools/ResponseTools.h"
 
 AlgorithmCurveFactory& AlgorithmCurveFactory::getInstance() {
@@ -14,25 +17,53 @@ AlgorithmCurveFactory::AlgorithmCurveFactory() {
     ResponseTools::LOG_INIT("\xbc\xd3\xd4\xd8\xcb\xe3\xb7\xa8\xc7\xfa\xcf\xdf\xc0\xe0");
 }
 
+std::unique_ptr<CurveBaseHandle> AlgorithmCurveFactory::createCurve(int chipType) {
+    // One case per chip family; a family without a curve model yet is refused.
+    switch (chipType) {
+    case 0: // Orvo: std::make_unique<Algorithm::Orvo::AlgorithmCurve>()
+        return nullptr;
+    case 1: // Zuna: std::make_unique<Algorithm::Zuna::AlgorithmCurve>()
+        return nullptr;
+    case 2: // Kesta: std::make_unique<Algorithm::Kesta::AlgorithmCurve>()
+        return nullptr;
+    default:
+        return nullptr;
+    }
+}
+
 int AlgorithmCurveFactory::curveData(const char* request, char*& response) {
-    return handle(request, response, false);
+    return handle(request, response, Flow::curve, "AlgorithmCurveFactory::curveData");
 }
 
 int AlgorithmCurveFactory::newFitting(const char* request, char*& response) {
-    return handle(request, response, true);
+    return handle(request, response, Flow::newFitting, "AlgorithmCurveFactory::newFitting");
 }
 
-int AlgorithmCurveFactory::handle(const char* request, char*&, bool) {
+int AlgorithmCurveFactory::handle(const char* request, char*& response, Flow flow, const char* function) {
+    const spdlog::source_loc where{__FILE__, __LINE__, function};
     ResponseTools::LOG(request ? request : "", "request");
     rapidjson::Document doc;
     if (!JsonParser::parse(doc, request) || !doc.IsObject()) {
-        LOG_ERROR("Incorrect parameter request");
+        LogService::logText(where, spdlog::level::err, "Incorrect parameter request");
         return -1;
     }
-    if (!doc.HasMember("chipType")) {
-        LOG_ERROR("Incorrect parameter ChipType");
+    const rapidjson::Value* chipTypeValue = JsonTools::findMember(doc, "chipType");
+    if (!chipTypeValue) {
+        LogService::logText(where, spdlog::level::err, "Incorrect parameter ChipType");
         return -1;
     }
-    // No chip family has a curve model yet.
-    return 1;
+    int chipType = -1;
+    if (!CurveRequestValues::readInt(*chipTypeValue, chipType)) return 1;
+    std::unique_ptr<CurveBaseHandle> curve = createCurve(chipType);
+    if (!curve) return 1;
+    return runFlow(*curve, flow, request, response);
+}
+
+int AlgorithmCurveFactory::runFlow(CurveBaseHandle& curve, Flow flow, const char* request, char*& response) {
+    rapidjson::Document body;
+    body.SetObject();
+    const int result = flow == Flow::curve ? curve.curveData(request, body) : curve.newFitting(request, body);
+    if (result != 0) return result;
+    ResponseTools::Success(body, response);
+    return 0;
 }
