@@ -1,0 +1,126 @@
+#include "ScriptServer.h"
+
+#include <Poco/Net/HTTPRequestHandler.h>
+#include <Poco/Net/HTTPRequestHandlerFactory.h>
+#include <Poco/Net/HTTPServerParams.h>
+#include <Poco/Net/HTTPServerRequest.h>
+#include <Poco/Net/HTTPServerResponse.h>
+#include <Poco/Net/ServerSocket.h>
+#include <Poco/URI.h>
+
+#include <chrono>
+
+namespace {
+
+constexpr const char* folder = "/varnelo/sql/";
+constexpr const char* suffix = ".sql";
+// A stalled answer gives up by itself after this long.
+constexpr auto stallLimit = std::chrono::seconds(10);
+
+// "/varnelo/sql/<segment>.sql[?...]" -> the decoded segment; false for any other target.
+bool scriptName(const std::string& uri, std::string& name) {
+    const std::string path = uri.substr(0, uri.find('?'));
+    const std::string prefix(folder), ending(suffix);
+    if (path.size() < prefix.size() + ending.size() || path.compare(0, prefix.size(), prefix) != 0 ||
+        path.compare(path.size() - ending.size(), ending.size(), ending) != 0) {
+        return false;
+    }
+    const std::string segment = path.substr(prefix.size(), path.size() - prefix.size() - ending.size());
+    if (segment.find('/') != std::string::npos) return false;
+    name.clear();
+    Poco::URI::decode(segment, name);
+    return true;
+}
+
+class ScriptHandler : public Poco::Net::HTTPRequestHandler {
+public:
+    explicit ScriptHandler(std::shared_ptr<ScriptServer::State> state) : state_(std::move(state)) {}
+
+    void handleRequest(Poco::Net::HTTPServerRequest& request, Poco::Net::HTTPServerResponse& response) override {
+        ScriptReply reply;
+        reply.status = 404;
+        reply.body = "not found";
+        {
+            std::lock_guard<std::mutex> lock(state_->mutex);
+            RecordedRequest recorded{request.getMethod(), request.getURI(), request.getVersion(), {}};
+            for (const auto& header : request) recorded.headers.emplace_back(header.first, header.second);
+            state_->requests.push_back(recorded);
+            std::string name;
+            if (scriptName(request.getURI(), name)) {
+                auto found = state_->replies.find(name);
+                if (found != state_->replies.end()) reply = found->second;
+            }
+        }
+        using Shape = ScriptReply::Shape;
+        if (reply.shape == Shape::StallBeforeHead) {
+            stall();
+            return;
+        }
+        response.setStatus(static_cast<Poco::Net::HTTPResponse::HTTPStatus>(reply.status));
+        response.setContentType("text/plain; charset=utf-8");
+        const bool chunked = reply.shape == Shape::Chunked || reply.shape == Shape::StallInChunks;
+        if (chunked) {
+            response.setChunkedTransferEncoding(true);
+        } else {
+            response.setContentLength64(static_cast<Poco::Int64>(reply.body.size()));
+        }
+        std::ostream& out = response.send();
+        const bool stalls = reply.shape == Shape::StallInBody || reply.shape == Shape::StallInChunks;
+        const bool partial = stalls || reply.shape == Shape::CutShort;
+        out.write(reply.body.data(), static_cast<std::streamsize>(partial ? reply.sentBytes : reply.body.size()));
+        out.flush();
+        if (stalls) stall();
+    }
+
+private:
+    void stall() {
+        std::unique_lock<std::mutex> lock(state_->mutex);
+        state_->releasedChanged.wait_for(lock, stallLimit, [this] { return state_->released; });
+    }
+
+    std::shared_ptr<ScriptServer::State> state_;
+};
+
+class ScriptHandlerFactory : public Poco::Net::HTTPRequestHandlerFactory {
+public:
+    explicit ScriptHandlerFactory(std::shared_ptr<ScriptServer::State> state) : state_(std::move(state)) {}
+    Poco::Net::HTTPRequestHandler* createRequestHandler(const Poco::Net::HTTPServerRequest&) override {
+        return new ScriptHandler(state_);
+    }
+
+private:
+    std::shared_ptr<ScriptServer::State> state_;
+};
+
+} // namespace
+
+ScriptServer::ScriptServer() : state_(std::make_shared<State>()), pool_(2, 8) {
+    Poco::Net::ServerSocket socket;
+    socket.bind(Poco::Net::SocketAddress(host, port), true, false);
+    socket.listen();
+    auto* params = new Poco::Net::HTTPServerParams;
+    params->setKeepAlive(false);
+    server_ = std::make_unique<Poco::Net::HTTPServer>(new ScriptHandlerFactory(state_), pool_, socket, params);
+    server_->start();
+}
+
+ScriptServer::~ScriptServer() {
+    {
+        std::lock_guard<std::mutex> lock(state_->mutex);
+        state_->released = true;
+    }
+    state_->releasedChanged.notify_all();
+    server_->stopAll(true);
+    server_.reset();
+    pool_.joinAll();
+}
+
+void ScriptServer::serve(const std::string& name, ScriptReply reply) {
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    state_->replies[name] = std::move(reply);
+}
+
+std::vector<RecordedRequest> ScriptServer::requests() const {
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    return state_->requests;
+}
