@@ -8,6 +8,9 @@ const std::vector<ExportEntry>& exportTable() {
         {"FitCore", "newFitting", Signature::RequestResponse, "<request>"},
         {"FitCore", "targetCurveData", Signature::RequestResponse, "<request>"},
         {"FitCore", "assistant", Signature::RequestResponse, "<request>"},
+        {"HostNotify", "listenHandle", Signature::WindowRegistration, "(none: searches a window)"},
+        {"HostNotify", "messageHandle", Signature::Notification, "<wParam> <lParam>"},
+        {"DbSync", "dataSyn", Signature::RequestResponse, "<script name>"},
     };
     return table;
 }

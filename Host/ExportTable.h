@@ -6,7 +6,9 @@ namespace Host {
 
 // How an export is called.
 enum class Signature {
-    RequestResponse,  // void f(const char* request, char*& response)
+    RequestResponse,     // void f(const char* request, char*& response)
+    WindowRegistration,  // int f(Platform::WindowHandle window)
+    Notification,        // void f(unsigned int wParam, long lParam, char*& response)
 };
 
 struct ExportEntry {
