@@ -1,6 +1,7 @@
 #include "Host/Demo.h"
 
 #include "Host/DeliverableLoader.h"
+#include "Host/DemoScriptServer.h"
 #include "Host/NotificationWindow.h"
 
 #include <cstdio>
@@ -42,6 +43,24 @@ bool showLinkLostNotification() {
     return arrived;
 }
 
+// Serves a small script on loopback and lets DbSync run it into ./Varnelo.db.
+bool showDatabaseSync() {
+    DeliverableLoader dbSync("DbSync");
+    if (!dbSync.loaded()) {
+        std::printf("%s\n", dbSync.error().c_str());
+        return false;
+    }
+    DemoScriptServer server("demoVersion",
+                            "CREATE TABLE IF NOT EXISTS client_version(id INTEGER PRIMARY KEY, name TEXT);;;"
+                            "INSERT OR REPLACE INTO client_version VALUES(1, 'demo');;;"
+                            "UPDATE client_version SET name = 'demo 2' WHERE id = 1");
+    if (!server.running()) {
+        std::printf("demo script server: %s\n", server.error().c_str());
+        return false;
+    }
+    return callAndPrint(dbSync, "dataSyn", "demoVersion");
+}
+
 } // namespace
 
 int runDemo() {
@@ -54,8 +73,15 @@ int runDemo() {
     ok &= callAndPrint(fitCore, "curveData", "{\"chipType\":2}");
     ok &= callAndPrint(fitCore, "newFitting", "not json");
     ok &= callAndPrint(fitCore, "targetCurveData", "{}");
+    // Gains for a sloping mild-to-moderate loss, computed by the prescription library.
+    ok &= callAndPrint(fitCore, "targetCurveData",
+                       "{\"dateOfBirth\":19560412,\"gender\":1,\"exp\":1,\"tonal\":1,\"nLevel\":65,"
+                       "\"isGain\":1,\"model\":\"QM7V\","
+                       "\"ac\":[20,25,25,30,30,35,40,45,50,55,60,65,70],"
+                       "\"bc\":[15,20,20,25,25,30,35,40,45,50,55,55,55]}");
     ok &= callAndPrint(fitCore, "assistant", "{\"chipType\":2}");
     ok &= showLinkLostNotification();
+    ok &= showDatabaseSync();
     return ok ? 0 : 1;
 }
 
