@@ -8,6 +8,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <stdexcept>
 
 namespace {
 
@@ -131,7 +132,8 @@ int JsonTools::toRoundValue(const Value& v) {
 std::string JsonTools::toJsonText(const Value& v) {
     rapidjson::StringBuffer buffer;
     rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
-    v.Accept(writer);
+    // The writer stops at a value JSON cannot hold (NaN, infinity): never hand out a cut text.
+    if (!v.Accept(writer)) throw std::range_error("value cannot be written as JSON");
     return std::string(buffer.GetString(), buffer.GetSize());
 }
 

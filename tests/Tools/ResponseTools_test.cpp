@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -84,6 +85,16 @@ TEST(ResponseToolsTest, SuccessMovesTheValueIntoTheEnvelope) {
     ResponseTools::Success(body, out);
     EXPECT_EQ(take(out), R"({"code":200,"msg":"","body":{"curve":[1,2],"yMax":3}})");
     EXPECT_TRUE(body.IsNull());
+}
+
+TEST(ResponseToolsTest, ValueThatJsonCannotHoldIsNeverCut) {
+    rapidjson::Document doc;
+    doc.SetObject();
+    doc.AddMember("y", std::nan(""), doc.GetAllocator());
+    rapidjson::Value& body = doc;
+    char* out = nullptr;
+    EXPECT_THROW(ResponseTools::Success(body, out), std::range_error);
+    EXPECT_EQ(out, nullptr);
 }
 
 TEST(ResponseToolsTest, ToStringWritesCompactTextWithoutEnvelope) {
