@@ -1,0 +1,203 @@
+#include "AidLink/BleAPI.h"
+
+#include "AidLink/BLE/BleFactory.h"
+#include "AidLink/BLE/BusinessType.h"
+#include "AidLink/BLE/ScratchResponse.h"
+#include "AidLink/Data/DataHelper.h"
+#include "AidLink/Ports/BleConnType.h"
+#include "Platform/Clock.h"
+#include "Tools/Tools/JsonParser.h"
+#include "Tools/Tools/Log.h"
+#include "Tools/Tools/ResponseTools.h"
+
+#include <exception>
+#include <string>
+
+using SerialPort::BleFactory;
+
+namespace {
+
+constexpr int kDongleChannel = 2;
+
+void logFailure(const spdlog::source_loc& where) {
+    try {
+        std::string what = "unknown";
+        try {
+            throw;
+        } catch (const std::exception& error) {
+            what = error.what();
+        } catch (...) {
+        }
+        LogService::log(where, spdlog::level::err, "Link processing error:{}", what);
+    } catch (...) {
+    }
+}
+
+// The shell of every export but cancel: the factory first, and no exception leaves.
+template <typename Body>
+void serve(const spdlog::source_loc& where, char*& response, Body body) {
+    try {
+        BleFactory* factory = BleFactory::GetInstance();
+        if (!factory) {
+            ResponseTools::Error(response, "Unable to find a valid serial port");
+            return;
+        }
+        body(*factory);
+    } catch (...) {
+        logFailure(where);
+        ResponseTools::ErrorServices(response, nullptr);
+    }
+}
+
+// The pacing wait before and the stamp after; a named call also logs its handling time.
+template <typename Call>
+void paced(BleFactory& factory, const char* timedName, Call call) {
+    factory.waitInterval();
+    const uint32_t start = Platform::tickCount();
+    if (timedName) LOG_INFO("<<<<<<<<<SerialPort Start[{}]<<<<<<<<<", timedName);
+    call();
+    if (timedName) {
+        LOG_INFO(">>>>>>>>>SerialPort End[{}],Total Handle time:{}ms>>>>>>>>>", timedName,
+                 Platform::tickCount() - start);
+    }
+    factory.updateTime();
+}
+
+// Channels index fixed tables further in: anything but 0-2 is refused here.
+bool acceptChannel(int channel, char*& response) {
+    if (channel >= 0 && channel <= kDongleChannel) return true;
+    LOG_ERROR("Incorrect parameter:channel {}", channel);
+    ResponseTools::ErrorParams(response, "");
+    return false;
+}
+
+} // namespace
+
+#define EXPORT_HERE spdlog::source_loc{__FILE__, __LINE__, __func__}
+
+void BleAPI::at(char*& response) {
+    serve(EXPORT_HERE, response, [&](BleFactory& factory) {
+        factory.businessHandle(SerialPort::enum_at_at, kDongleChannel, response, nullptr, false);
+    });
+}
+
+void BleAPI::version(char*& response) {
+    serve(EXPORT_HERE, response, [&](BleFactory& factory) {
+        factory.businessHandle(SerialPort::enum_at_ver, kDongleChannel, response, nullptr, false);
+    });
+}
+
+void BleAPI::connStat(int channel, char*& response) {
+    serve(EXPORT_HERE, response, [&](BleFactory& factory) {
+        if (!acceptChannel(channel, response)) return;
+        factory.businessHandle(SerialPort::enum_at2_conn_stat, channel, response, nullptr, false);
+    });
+}
+
+void BleAPI::setting(int code, const char* text, char*& response) {
+    serve(EXPORT_HERE, response,
+          [&](BleFactory& factory) { factory.businessHandle(code, kDongleChannel, response, text, false); });
+}
+
+void BleAPI::scan(char*& response) {
+    serve(EXPORT_HERE, response, [&](BleFactory& factory) {
+        if (SerialPort::BleConnType::getInstance().get() == SerialPort::BleConnType::at2) {
+            try {
+                const std::string duration = std::to_string(DataHelper::getInstance().getATScanTime());
+                SerialPort::ScratchResponse scratch;
+                factory.businessHandle(SerialPort::enum_at2_setting_scnt, kDongleChannel, scratch.text,
+                                       duration.c_str(), false);
+            } catch (...) {
+                LOG_ERROR("AT2 is supported");
+            }
+        }
+        factory.businessHandle(SerialPort::enum_at_scan, kDongleChannel, response, nullptr, false);
+    });
+}
+
+void BleAPI::data(int channel, char*& response, const char* request) {
+    serve(EXPORT_HERE, response, [&](BleFactory& factory) {
+        rapidjson::Document doc;
+        if (!JsonParser::parse(doc, request)) {
+            LOG_ERROR("Incorrect parameter:{}", "request");
+            ResponseTools::ErrorParams(response, "");
+            return;
+        }
+        if (!acceptChannel(channel, response)) return;
+        factory.businessHandle(SerialPort::enum_at_data, channel, response, request, false);
+    });
+}
+
+void BleAPI::conn(int channel, const char* text, char*& response, int mode) {
+    serve(EXPORT_HERE, response, [&](BleFactory& factory) {
+        if (!acceptChannel(channel, response)) return;
+        paced(factory, nullptr, [&] { factory.conn(channel, response, text, mode); });
+    });
+}
+
+void BleAPI::disc(int channel, char*& response, bool checkFirst) {
+    serve(EXPORT_HERE, response, [&](BleFactory& factory) {
+        if (!acceptChannel(channel, response)) return;
+        paced(factory, "disc", [&] { factory.disc(channel, response, checkFirst); });
+    });
+}
+
+void BleAPI::open(char*& response) {
+    serve(EXPORT_HERE, response, [&](BleFactory&) {
+        BleFactory* factory = BleFactory::RefreshInstance();
+        if (!factory) {
+            ResponseTools::Error(response, "Unable to find a valid serial port");
+            return;
+        }
+        paced(*factory, "open", [&] { factory->open(response, false); });
+    });
+}
+
+void BleAPI::close(char*& response) {
+    serve(EXPORT_HERE, response,
+          [&](BleFactory& factory) { paced(factory, "close", [&] { factory.close(response); }); });
+}
+
+int BleAPI::cancel() {
+    try {
+        BleFactory* factory = BleFactory::GetInstance();
+        if (!factory) return -1;
+        factory->setInterrupt();
+        return 0;
+    } catch (...) {
+        logFailure(EXPORT_HERE);
+        return -1;
+    }
+}
+
+void BleAPI::connType(int type, char*& response) {
+    serve(EXPORT_HERE, response, [&](BleFactory&) {
+        // An unknown type would be kept in "dict.json" for every later process.
+        if (!SerialPort::isConnType(type)) {
+            LOG_WARN("No such connection type:{}", type);
+            ResponseTools::Error(response, "No such connection type");
+            return;
+        }
+        BleFactory::ReCreateInstance(type);
+        if (BleFactory::GetInstance()) {
+            ResponseTools::SuccessText(response, "");
+        } else {
+            ResponseTools::Error(response, "Turn off the serial port before switching it");
+        }
+    });
+}
+
+extern "C" {
+void at(char*& response) { BleAPI().at(response); }
+void version(char*& response) { BleAPI().version(response); }
+void connStat(int channel, char*& response) { BleAPI().connStat(channel, response); }
+void setting(int code, const char* text, char*& response) { BleAPI().setting(code, text, response); }
+void scan(char*& response) { BleAPI().scan(response); }
+void data(int channel, char*& response, const char* request) { BleAPI().data(channel, response, request); }
+void conn(int channel, const char* text, char*& response, int mode) { BleAPI().conn(channel, text, response, mode); }
+void disc(int channel, char*& response, bool checkFirst) { BleAPI().disc(channel, response, checkFirst); }
+void bleOpen(char*& response) { BleAPI().open(response); }
+void bleClose(char*& response) { BleAPI().close(response); }
+int cancel() { return BleAPI().cancel(); }
+void connType(int type, char*& response) { BleAPI().connType(type, response); }
+}

@@ -1,0 +1,10 @@
+#include "AidLink/Ports/BleConnType.h"
+
+namespace SerialPort {
+
+BleConnType& BleConnType::getInstance() {
+    static BleConnType instance;
+    return instance;
+}
+
+} // namespace SerialPort

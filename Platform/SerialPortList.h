@@ -1,0 +1,27 @@
+#pragma once
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace Platform {
+
+struct SerialPortInfo {
+    std::string friendlyName;  // "<USB product> (<tty name>)"
+    std::string devicePath;    // what SerialPort::open takes
+};
+
+// The serial ports present on the machine, in a stable order: the USB serial devices (and
+// real UARTs) of /sys/class/tty sorted by tty name, then the virtual ports of the
+// environment variable VIRTUAL_SERIAL_PORTS ("<friendly name>=<device path>;...").
+class SerialPortList {
+public:
+    using Source = std::function<std::vector<SerialPortInfo>()>;
+
+    // The installed source's list, else the system's.
+    static std::vector<SerialPortInfo> presentPorts();
+    static std::vector<SerialPortInfo> systemPorts();
+    // Replaces the enumeration in this process; nullptr restores the system's.
+    static void install(Source source);
+};
+
+} // namespace Platform

@@ -1,0 +1,402 @@
+#include "Standins/Dongle/aid/EmulatedAid.h"
+
+#include "AidLink/Protocol/Dsp/DspFrame.h"
+#include "AidLink/Protocol/Dsp/DspItems.h"
+#include "AidLink/Protocol/Dsp/DspReply.h"
+#include "AidLink/Protocol/Kesta/KestaProtocolTransformed.h"
+#include "AidLink/Protocol/Orvo/OrvoProtocolTransformed.h"
+#include "Standins/Dongle/DongleEmulator.h"
+#include "Standins/Dongle/aid/SecondDialectRecord.h"
+
+#include <algorithm>
+#include <map>
+#include <mutex>
+#include <stdexcept>
+#include <string_view>
+#include <utility>
+
+namespace Standins {
+
+using protocol::DspFrame;
+using protocol::DspItems;
+using protocol::DspReply;
+using protocol::FrameRecord;
+
+namespace {
+
+constexpr int maxChannel = 9;   // one digit in the second dialect's records
+constexpr std::size_t maxTextBytes = 255 - DspFrame::itemBytes;
+
+std::uint8_t successControl(std::uint8_t control) { return static_cast<std::uint8_t>(0x90 | (control & 0x0F)); }
+std::uint8_t errorControl(std::uint8_t control) { return static_cast<std::uint8_t>(0xD0 | (control & 0x0F)); }
+
+// Where a reply's parts stand.
+constexpr std::size_t replyDI0At = 5;
+
+// Anything that starts like a data record for this ear is the aid's, well-formed or not.
+bool startsRecordFor(const Bytes& bytes, int channel)
+{
+    for (std::string_view prefix : {SecondDialectRecord::dataRequest, SecondDialectRecord::pcdaRequest}) {
+        const std::string head = std::string(prefix) + std::to_string(channel);
+        if (bytes.size() >= head.size() && std::equal(head.begin(), head.end(), bytes.begin()))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+struct EmulatedAid::State {
+    State(AidFamily family, int channel)
+        : family(family), channel(channel)
+    {
+        const bool orvo = family == AidFamily::Orvo;
+        modeSlots = orvo ? protocol::Orvo::OrvoProtocolTransformed::modeSlots
+                         : protocol::Kesta::KestaProtocolTransformed::modeSlots;
+        modeBytes = orvo ? protocol::Orvo::OrvoProtocolTransformed::modePayloadBytes
+                         : protocol::Kesta::KestaProtocolTransformed::modePayloadBytes;
+        globalBytes = orvo ? protocol::Orvo::OrvoProtocolTransformed::globalPayloadBytes
+                           : protocol::Kesta::KestaProtocolTransformed::globalPayloadBytes;
+        for (int slot = 0; slot <= modeSlots; ++slot)
+            blocks.emplace_back(slotBytes(slot), 0);
+        deviceInfo[0x00] = orvo ? "Orvo" : "Kesta";
+    }
+
+    std::size_t slotBytes(int slot) const
+    {
+        return static_cast<std::size_t>(slot == modeSlots ? globalBytes : modeBytes);
+    }
+    bool isSlot(int slot) const { return slot >= 0 && slot <= modeSlots; }
+
+    struct Answer {
+        Bytes bytes;
+        bool split = false;
+    };
+
+    // The whole answer to one received frame, faults included.
+    Answer answer(const Bytes& frame)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        FrameRecord request;
+        if (!DspFrame::parseRequest(frame.data(), static_cast<int>(frame.size()), request)) {
+            ++refused;
+            return {};
+        }
+        requests.push_back(frame);
+        const AidFault now = takeFault();
+        switch (now) {
+        case AidFault::Silence:
+            return {};
+        case AidFault::StaleReply:
+            return {lastGood};
+        case AidFault::DspError:
+            return {itemReply(errorControl(request.control), request, {})};
+        case AidFault::WrongChecksum: {
+            Bytes reply = serve(request, false);
+            reply[reply.size() - 2] = static_cast<std::uint8_t>(reply[reply.size() - 2] + 1);
+            return {reply};
+        }
+        case AidFault::ForeignReply:
+            return {renamed(serve(request, false))};
+        case AidFault::None:
+        case AidFault::SplitReply:
+            break;
+        }
+        lastGood = serve(request, true);
+        return {lastGood, now == AidFault::SplitReply};
+    }
+
+    AidFault takeFault()
+    {
+        const AidFault now = fault;
+        if (fault != AidFault::None && faultReplies > 0 && --faultReplies == 0)
+            fault = AidFault::None;
+        return now;
+    }
+
+    // The aid's own answer; `apply` carries out a write.
+    Bytes serve(const FrameRecord& request, bool apply)
+    {
+        switch (request.control) {
+        case DspFrame::readControl:
+            return request.length == DspFrame::itemBytes ? read(request) : refuse(request);
+        case DspFrame::writeControl:
+            return write(request, apply);
+        case DspFrame::commandControl:
+            return request.length == DspFrame::itemBytes && DspItems::contains(DspItems::commands, request.DI0)
+                       ? acknowledge(request)
+                       : refuse(request);
+        default:
+            return refuse(request);
+        }
+    }
+
+    Bytes read(const FrameRecord& request)
+    {
+        const std::uint8_t DI0 = request.DI0;
+        switch (request.DI1) {
+        case DspItems::blockItem:
+            return isSlot(DI0) ? itemReply(0x91, request, blocks[DI0]) : refuse(request);
+        case DspItems::modeSelectionItem:
+            if (DI0 == 0x00)
+                return itemReply(0x91, request, {mode});
+            if (DI0 >= 0x01 && DI0 <= 0x04)
+                return itemReply(0x91, request, {levels[DI0 - 1]});
+            if (DI0 == 0xFF)
+                return itemReply(0x91, request, {mode, levels[0], levels[1], levels[2], levels[3]});
+            return refuse(request);
+        case DspItems::earItem:
+            return hasEar(request) ? itemReply(0x91, request, {ear}) : refuse(request);
+        case DspItems::deviceInfoItem: {
+            if (DspItems::deviceInfoIndex(DI0) < 0)
+                return refuse(request);
+            const auto text = deviceInfo.find(DI0);
+            return itemReply(0x91, request, text == deviceInfo.end() ? Bytes() : bytesOf(text->second));
+        }
+        default:
+            return refuse(request);
+        }
+    }
+
+    Bytes write(const FrameRecord& request, bool apply)
+    {
+        const Bytes payload(request.data, request.data + (request.length - DspFrame::itemBytes));
+        if (request.DI1 == DspItems::blockItem) {
+            const int slot = request.DI0 >= DspItems::trialOffset ? request.DI0 - DspItems::trialOffset : request.DI0;
+            if (!isSlot(slot) || payload.size() != slotBytes(slot))
+                return refuse(request);
+            if (apply)
+                blocks[static_cast<std::size_t>(slot)] = payload;
+            return acknowledge(request);
+        }
+        if (request.DI1 == DspItems::earItem && hasEar(request) && payload.size() == 1) {
+            if (apply)
+                ear = payload[0];
+            return acknowledge(request);
+        }
+        return refuse(request);
+    }
+
+    bool hasEar(const FrameRecord& request) const
+    {
+        return family == AidFamily::Kesta && DspItems::contains(DspItems::earSelection, request.DI0);
+    }
+
+    static Bytes itemReply(std::uint8_t control, const FrameRecord& request, const Bytes& payload)
+    {
+        Bytes data(DspFrame::itemBytes + payload.size());
+        data[0] = request.DI0;
+        data[1] = request.DI1;
+        std::copy(payload.begin(), payload.end(), data.begin() + DspFrame::itemBytes);
+        return DspReply::replyBytes(control, data);
+    }
+    static Bytes acknowledge(const FrameRecord& request) { return itemReply(successControl(request.control), request, {}); }
+    static Bytes refuse(const FrameRecord& request) { return itemReply(errorControl(request.control), request, {}); }
+
+    // The same answer for the neighbouring item, its checksum made good again.
+    static Bytes renamed(Bytes reply)
+    {
+        reply[replyDI0At] ^= 0x01;
+        reply[reply.size() - 2] = DspFrame::checkSum(reply.data() + 2, static_cast<int>(reply.size()) - 4);
+        return reply;
+    }
+
+    const AidFamily family;
+    const int channel;
+    int modeSlots = 0;
+    int modeBytes = 0;
+    int globalBytes = 0;
+
+    mutable std::mutex mutex;   // guards everything below
+    std::vector<Bytes> blocks;
+    std::uint8_t mode = 0;
+    std::array<std::uint8_t, 4> levels{};
+    std::uint8_t ear = 0;
+    std::map<std::uint8_t, std::string> deviceInfo;
+    AidFault fault = AidFault::None;
+    int faultReplies = everyReply;
+    std::chrono::milliseconds splitDelay = defaultSplitDelay;
+    Bytes lastGood;
+    std::vector<Bytes> requests;
+    std::size_t refused = 0;
+};
+
+namespace {
+
+// The reply as the dongle writes it: at once, or in two writes.
+Reply toReply(Bytes bytes, bool split, std::chrono::milliseconds delay)
+{
+    if (bytes.empty())
+        return Reply::drop();
+    if (!split || bytes.size() < 2)
+        return Reply::now(std::move(bytes));
+    const auto half = static_cast<std::ptrdiff_t>(bytes.size() / 2);
+    return Reply::split({ReplyPiece{std::chrono::milliseconds(0), Bytes(bytes.begin(), bytes.begin() + half)},
+                         ReplyPiece{delay, Bytes(bytes.begin() + half, bytes.end())}});
+}
+
+} // namespace
+
+EmulatedAid::EmulatedAid(AidFamily family, int channel)
+{
+    if (channel < 0 || channel > maxChannel)
+        throw std::invalid_argument("EmulatedAid: channel must be one digit");
+    state_ = std::make_shared<State>(family, channel);
+}
+
+AidFamily EmulatedAid::family() const { return state_->family; }
+
+int EmulatedAid::channel() const { return state_->channel; }
+
+void EmulatedAid::attach(DongleEmulator& emulator, AidCarrier carrier)
+{
+    const std::shared_ptr<State> state = state_;
+    if (carrier == AidCarrier::BareFrames) {
+        emulator.addFramer([](const Bytes& pending) {
+            return static_cast<std::size_t>(DspFrame::requestLength(pending.data(), static_cast<int>(pending.size())));
+        });
+        emulator.onCompute(
+            [](const Bytes& bytes) {
+                return bytes.size() >= 2 && bytes[0] == DspFrame::start && bytes[1] == DspFrame::head;
+            },
+            [state](const Bytes& bytes) {
+                State::Answer answer = state->answer(bytes);
+                std::lock_guard<std::mutex> lock(state->mutex);
+                return toReply(std::move(answer.bytes), answer.split, state->splitDelay);
+            });
+        return;
+    }
+    const int channel = state->channel;
+    emulator.addFramer([channel](const Bytes& pending) { return SecondDialectRecord::requestLength(pending, channel); });
+    emulator.onCompute([channel](const Bytes& bytes) { return startsRecordFor(bytes, channel); },
+        [state, channel](const Bytes& bytes) {
+            SecondDialectRecord record;
+            if (!SecondDialectRecord::parseRequest(bytes, channel, record)) {
+                std::lock_guard<std::mutex> lock(state->mutex);
+                ++state->refused;
+                return Reply::drop();
+            }
+            State::Answer answer = state->answer(record.body);
+            std::lock_guard<std::mutex> lock(state->mutex);
+            if (answer.bytes.empty())
+                return Reply::drop();
+            return toReply(SecondDialectRecord::replyTo(record, answer.bytes), answer.split, state->splitDelay);
+        });
+}
+
+Bytes EmulatedAid::answer(const Bytes& frame)
+{
+    return state_->answer(frame).bytes;
+}
+
+void EmulatedAid::setFault(AidFault fault, int replies)
+{
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    state_->fault = replies == 0 ? AidFault::None : fault;
+    state_->faultReplies = replies;
+}
+
+AidFault EmulatedAid::fault() const
+{
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    return state_->fault;
+}
+
+void EmulatedAid::setSplitDelay(std::chrono::milliseconds delay)
+{
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    state_->splitDelay = delay;
+}
+
+int EmulatedAid::modeSlots() const { return state_->modeSlots; }
+
+int EmulatedAid::globalSlot() const { return state_->modeSlots; }
+
+std::size_t EmulatedAid::blockBytes(int slot) const
+{
+    if (!state_->isSlot(slot))
+        throw std::invalid_argument("EmulatedAid: no such block slot");
+    return state_->slotBytes(slot);
+}
+
+Bytes EmulatedAid::block(int slot) const
+{
+    blockBytes(slot);
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    return state_->blocks[static_cast<std::size_t>(slot)];
+}
+
+void EmulatedAid::setBlock(int slot, Bytes payload)
+{
+    if (payload.size() != blockBytes(slot))
+        throw std::invalid_argument("EmulatedAid: block of the wrong size");
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    state_->blocks[static_cast<std::size_t>(slot)] = std::move(payload);
+}
+
+void EmulatedAid::setMode(std::uint8_t mode, std::array<std::uint8_t, 4> levels)
+{
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    state_->mode = mode;
+    state_->levels = levels;
+}
+
+std::uint8_t EmulatedAid::mode() const
+{
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    return state_->mode;
+}
+
+std::array<std::uint8_t, 4> EmulatedAid::levels() const
+{
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    return state_->levels;
+}
+
+void EmulatedAid::setEar(std::uint8_t ear)
+{
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    state_->ear = ear;
+}
+
+std::uint8_t EmulatedAid::ear() const
+{
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    return state_->ear;
+}
+
+void EmulatedAid::setDeviceInfo(std::uint8_t DI0, std::string text)
+{
+    if (DspItems::deviceInfoIndex(DI0) < 0)
+        throw std::invalid_argument("EmulatedAid: no such device-information item");
+    if (text.size() > maxTextBytes)
+        throw std::invalid_argument("EmulatedAid: device-information text too long for one frame");
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    state_->deviceInfo[DI0] = std::move(text);
+}
+
+Bytes EmulatedAid::modeReport() const
+{
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    const std::uint8_t levels[4] = {state_->levels[0], state_->levels[1], state_->levels[2], state_->levels[3]};
+    return DspReply::modeReport(state_->mode, levels);
+}
+
+Bytes EmulatedAid::uploadRecord() const
+{
+    return SecondDialectRecord::wrap(SecondDialectRecord::dataReply, state_->channel, modeReport());
+}
+
+std::vector<Bytes> EmulatedAid::requests() const
+{
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    return state_->requests;
+}
+
+std::size_t EmulatedAid::refusedFrames() const
+{
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    return state_->refused;
+}
+
+} // namespace Standins

@@ -1,0 +1,104 @@
+// The built libAidLink.so, loaded at run time as a host loads it.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <dlfcn.h>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Response = void (*)(char*&);
+using ChannelResponse = void (*)(int, char*&);
+using CodeTextResponse = void (*)(int, const char*, char*&);
+using ChannelResponseRequest = void (*)(int, char*&, const char*);
+using ChannelTextResponseMode = void (*)(int, const char*, char*&, int);
+using ChannelResponseFlag = void (*)(int, char*&, bool);
+using NoArguments = int (*)();
+
+constexpr const char* kNotEnabled = R"({"code":700,"body":"","msg":"The serial port is not enabled"})";
+
+class AidLinkLibraryTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        previous_ = fs::current_path();
+        root_ = fs::temp_directory_path() / ("aidlink-library-" + std::to_string(getpid()));
+        fs::remove_all(root_);
+        fs::create_directories(root_ / "conf");
+        std::ofstream(root_ / "conf" / "dict.json")
+            << R"([{"name":"SerialPortName","val":[{"bleType":2,"name":"NO-SUCH-DONGLE-7f3a"}]}])";
+        fs::current_path(root_);
+        unsetenv("VIRTUAL_SERIAL_PORTS");
+        library_ = dlopen(VARNELO_BIN "/libAidLink.so", RTLD_NOW | RTLD_LOCAL);
+    }
+    static void TearDownTestSuite() {
+        fs::current_path(previous_);
+        fs::remove_all(root_);
+    }
+
+    template <typename Function>
+    static Function find(const char* name) {
+        return reinterpret_cast<Function>(dlsym(library_, name));
+    }
+
+    // Defined by the library itself, not by one of its dependencies.
+    static bool definedHere(const char* name) {
+        void* symbol = dlsym(library_, name);
+        Dl_info info{};
+        return symbol && dladdr(symbol, &info) && info.dli_fname &&
+               std::string(info.dli_fname).find("libAidLink.so") != std::string::npos;
+    }
+
+    template <typename Call>
+    static std::string answer(Call call) {
+        char* response = nullptr;
+        call(response);
+        std::string text = response ? response : "<null>";
+        std::free(response);
+        return text;
+    }
+
+    static inline void* library_ = nullptr;
+    static inline fs::path previous_, root_;
+};
+
+TEST_F(AidLinkLibraryTest, ExportsTheCTwinsAndTheClassMembers) {
+    ASSERT_NE(library_, nullptr) << dlerror();
+    for (const char* name : {"at", "version", "connStat", "setting", "scan", "data", "conn", "disc", "bleOpen",
+                             "bleClose", "cancel", "connType", "_ZN6BleAPI4openERPc", "_ZN6BleAPI5closeERPc",
+                             "_ZN6BleAPI4dataEiRPcPKc", "_ZN6BleAPI6cancelEv"}) {
+        EXPECT_TRUE(definedHere(name)) << name;
+    }
+    // open and close stay the C library's; nothing of the service library shows.
+    EXPECT_FALSE(definedHere("open"));
+    EXPECT_FALSE(definedHere("close"));
+    EXPECT_EQ(dlsym(library_, "_ZN13ResponseTools5ErrorERPcPKc"), nullptr);
+}
+
+TEST_F(AidLinkLibraryTest, AnswersEveryExportWithoutADongle) {
+    ASSERT_NE(library_, nullptr) << dlerror();
+    EXPECT_EQ(answer(find<Response>("at")), kNotEnabled);
+    EXPECT_EQ(answer(find<Response>("version")), kNotEnabled);
+    EXPECT_EQ(answer([](char*& r) { find<ChannelResponse>("connStat")(1, r); }), kNotEnabled);
+    EXPECT_EQ(answer([](char*& r) { find<CodeTextResponse>("setting")(8, "9", r); }), kNotEnabled);
+    EXPECT_EQ(answer(find<Response>("scan")), kNotEnabled);
+    EXPECT_EQ(answer([](char*& r) { find<ChannelResponseRequest>("data")(0, r, R"({"chipType":1})"); }), kNotEnabled);
+    EXPECT_EQ(answer([](char*& r) { find<ChannelResponseRequest>("data")(0, r, "{"); }),
+              R"({"code":400,"msg":"request params has error","body":""})");
+    EXPECT_EQ(answer([](char*& r) { find<ChannelTextResponseMode>("conn")(1, "A1B2C3D4E5F6", r, 1); }), kNotEnabled);
+    EXPECT_EQ(answer([](char*& r) { find<ChannelResponseFlag>("disc")(0, r, false); }), kNotEnabled);
+    EXPECT_EQ(answer(find<Response>("bleOpen")),
+              R"({"code":9999,"body":"","msg":"No supported Bluetooth module could be found"})");
+    EXPECT_EQ(answer(find<Response>("bleClose")), R"({"code":200,"msg":"","body":"Close success"})");
+    EXPECT_EQ(find<NoArguments>("cancel")(), 0);
+    EXPECT_EQ(answer([](char*& r) { find<ChannelResponse>("connType")(2, r); }), R"({"code":200,"msg":"","body":""})");
+    EXPECT_EQ(answer([](char*& r) { find<ChannelResponse>("connType")(9, r); }),
+              R"({"code":9999,"body":"","msg":"No such connection type"})");
+    EXPECT_TRUE(fs::exists(root_ / "log"));
+}
+
+} // namespace
