@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 namespace Host {
 namespace {
@@ -72,6 +73,26 @@ int runDemo() {
     bool ok = true;
     ok &= callAndPrint(fitCore, "curveData", "{\"chipType\":2}");
     ok &= callAndPrint(fitCore, "newFitting", "not json");
+    // A Kesta program of model KS16B: the curves after +3 dB at 50 dB and +2 dB at 65 dB on
+    // the mid bands (rows loudest first), then a new fitting to a prescription.
+    const std::string kestaCfg =
+        "\"cfg\":{\"inModel\":0,\"pag\":[7,7],\"padg\":[1,1],\"overGain\":22,\"fbc\":0,\"nr\":0,"
+        "\"llExp\":0,\"wind\":0,\"eq\":[9,12,15,15,15,15,15,15,15,15,15,15,15,15,13,9],"
+        "\"cr\":[4,4,4,4,4,4,4,4,4,4,4,4,4,4,4,4],\"compressConsts\":[7,7,7,7,7,7,7,7,7,7,7,7,7,7,7,7],"
+        "\"compTK\":[15,15,15,15,15,15,15,15,15,15,15,15,15,15,15,15],"
+        "\"mpoTK\":[2,2,2,2,2,2,2,2,2,2,2,2,2,2,2,2],\"mpoAtk\":0,\"mpoRel\":0,\"remoteMixRatio\":0,"
+        "\"lowCutInputFilter\":0}";
+    ok &= callAndPrint(fitCore, "curveData",
+                       ("{\"chipType\":2,\"mode\":0,\"model\":\"PX-KS16B\"," + kestaCfg +
+                        ",\"data\":[[0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0],[0,0,0,0,2,2,2,2,2,2,0,0,0,0,0,0],"
+                        "[0,0,0,0,3,3,3,3,3,3,0,0,0,0,0,0]]}")
+                           .c_str());
+    ok &= callAndPrint(fitCore, "newFitting",
+                       ("{\"chipType\":2,\"mode\":0,\"model\":\"PX-KS16B\",\"gainPer\":1," + kestaCfg +
+                        ",\"ynl2\":[[62,64,66,68,70,71,72,73,74,75,76,77,78,79,80,81,80,78,75],"
+                        "[76,78,80,82,84,85,86,87,88,89,90,91,92,93,94,95,94,92,89],"
+                        "[88,90,92,94,96,97,98,99,100,101,102,103,104,105,106,107,106,104,101]]}")
+                           .c_str());
     ok &= callAndPrint(fitCore, "targetCurveData", "{}");
     // Gains for a sloping mild-to-moderate loss, computed by the prescription library.
     ok &= callAndPrint(fitCore, "targetCurveData",
@@ -80,6 +101,16 @@ int runDemo() {
                        "\"ac\":[20,25,25,30,30,35,40,45,50,55,60,65,70],"
                        "\"bc\":[15,20,20,25,25,30,35,40,45,50,55,55,55]}");
     ok &= callAndPrint(fitCore, "assistant", "{\"chipType\":2}");
+    // Rule set 1 of conf/assistant.json on a Kesta program: +2 on the low equaliser bands,
+    // -2 on the overall gain.
+    ok &= callAndPrint(fitCore, "assistant",
+                       "{\"chipType\":2,\"mode\":0,\"assistantId\":1,\"cfg\":{\"inModel\":1,\"pag\":[3,3],"
+                       "\"padg\":[1,1],\"overGain\":22,\"fbc\":1,\"nr\":2,\"llExp\":0,\"wind\":0,"
+                       "\"eq\":[10,12,14,15,15,15,15,15,15,15,15,15,15,15,13,9],"
+                       "\"cr\":[4,4,4,4,4,4,4,4,4,4,4,4,4,4,4,4],\"compressConsts\":[7,7,7,7,7,7,7,7,7,7,7,7,7,7,7,7],"
+                       "\"compTK\":[15,15,15,15,15,15,15,15,15,15,15,15,15,15,15,15],"
+                       "\"mpoTK\":[2,2,2,2,2,2,2,2,2,2,2,2,2,2,2,2],\"mpoAtk\":0,\"mpoRel\":0,"
+                       "\"remoteMixRatio\":0,\"lowCutInputFilter\":0}}");
     ok &= showLinkLostNotification();
     ok &= showDatabaseSync();
     return ok ? 0 : 1;

@@ -3,6 +3,7 @@
 #include "Host/DeliverableLoader.h"
 #include "Host/Demo.h"
 #include "Host/ExportTable.h"
+#include "Host/Invoke.h"
 #include "Host/NotificationWindow.h"
 
 #include <cerrno>
@@ -12,6 +13,7 @@
 #include <cstring>
 #include <iostream>
 #include <iterator>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -26,6 +28,8 @@ void printHelp() {
         "  varnelo-host listen [<wParam> <lParam>]...         register a window with HostNotify and send it\n"
         "                                                     each pair through messageHandle (pairs read\n"
         "                                                     from standard input when none are given)\n"
+        "  varnelo-host session                               one call per line of standard input, all in\n"
+        "                                                     this process: <library> <export> [arguments]\n"
         "  varnelo-host demo                                  run what the libraries can do\n"
         "  varnelo-host --help\n"
         "\n"
@@ -38,22 +42,43 @@ void printHelp() {
     }
 }
 
-// wParam as an unsigned 32-bit number, lParam as a signed long, both decimal.
-bool parseNotification(const char* wText, const char* lText, unsigned int& wParam, long& lParam) {
-    errno = 0;
-    char* end = nullptr;
-    if (!*wText || *wText == '-') return false;
-    const unsigned long w = std::strtoul(wText, &end, 10);
-    if (errno != 0 || *end != '\0' || w > UINT_MAX) return false;
-    const long l = std::strtol(lText, &end, 10);
-    if (errno != 0 || !*lText || *end != '\0') return false;
-    wParam = static_cast<unsigned int>(w);
-    lParam = l;
-    return true;
+// "FitCore", "libFitCore.so" or a path: the deliverable's name for the export table.
+std::string deliverableName(std::string library) {
+    const size_t slash = library.find_last_of('/');
+    if (slash != std::string::npos) library = library.substr(slash + 1);
+    if (library.rfind("lib", 0) == 0) library = library.substr(3);
+    const size_t dot = library.find(".so");
+    if (dot != std::string::npos) library = library.substr(0, dot);
+    return library;
 }
 
-std::string readStandardInput() {
-    return std::string(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
+// Loaded deliverables stay loaded for the whole run, as in a host process.
+Host::DeliverableLoader* loaderFor(const std::string& library) {
+    static std::vector<std::pair<std::string, std::unique_ptr<Host::DeliverableLoader>>> loaded;
+    for (auto& entry : loaded) {
+        if (entry.first == library) return entry.second.get();
+    }
+    loaded.emplace_back(library, std::make_unique<Host::DeliverableLoader>(library));
+    return loaded.back().second.get();
+}
+
+int callExport(const std::string& library, const std::string& name, const std::vector<std::string>& arguments) {
+    const Host::ExportEntry* entry = Host::findExport(deliverableName(library), name);
+    if (!entry) {
+        std::fprintf(stderr, "unknown export %s of %s (see --help)\n", name.c_str(), library.c_str());
+        return 2;
+    }
+    Host::DeliverableLoader* loader = loaderFor(library);
+    if (!loader->loaded()) {
+        std::fprintf(stderr, "%s\n", loader->error().c_str());
+        return 1;
+    }
+    void* address = loader->symbol(name.c_str());
+    if (!address) {
+        std::fprintf(stderr, "%s has no export %s\n", library.c_str(), name.c_str());
+        return 1;
+    }
+    return Host::invokeExport(*entry, address, arguments);
 }
 
 int call(int argc, char** argv) {
@@ -61,60 +86,24 @@ int call(int argc, char** argv) {
         printHelp();
         return 2;
     }
-    const std::string library = argv[2];
-    const std::string name = argv[3];
-    std::string libraryName = library;
-    const size_t slash = libraryName.find_last_of('/');
-    if (slash != std::string::npos) libraryName = libraryName.substr(slash + 1);
-    if (libraryName.rfind("lib", 0) == 0) libraryName = libraryName.substr(3);
-    const size_t dot = libraryName.find(".so");
-    if (dot != std::string::npos) libraryName = libraryName.substr(0, dot);
+    return callExport(argv[2], argv[3], std::vector<std::string>(argv + 4, argv + argc));
+}
 
-    const Host::ExportEntry* entry = Host::findExport(libraryName, name);
-    if (!entry) {
-        std::fprintf(stderr, "unknown export %s of %s (see --help)\n", name.c_str(), libraryName.c_str());
-        return 2;
+// One call per line of standard input, all in this process: "<library> <export> [arguments]".
+int session() {
+    std::string line;
+    int result = 0;
+    while (std::getline(std::cin, line)) {
+        const std::vector<std::string> head = Host::splitArguments(line, 3);
+        if (head.size() < 2 || head[0][0] == '#') continue;
+        const Host::ExportEntry* entry = Host::findExport(deliverableName(head[0]), head[1]);
+        const size_t count = entry ? Host::argumentCount(entry->signature) : 0;
+        const std::vector<std::string> arguments =
+            head.size() > 2 ? Host::splitArguments(head[2], count) : std::vector<std::string>();
+        std::printf("== %s %s\n", head[0].c_str(), head[1].c_str());
+        if (callExport(head[0], head[1], arguments) != 0) result = 1;
     }
-    Host::DeliverableLoader loader(library);
-    if (!loader.loaded()) {
-        std::fprintf(stderr, "%s\n", loader.error().c_str());
-        return 1;
-    }
-    void* address = loader.symbol(name.c_str());
-    if (!address) {
-        std::fprintf(stderr, "%s has no export %s\n", library.c_str(), name.c_str());
-        return 1;
-    }
-    char* response = nullptr;
-    switch (entry->signature) {
-    case Host::Signature::RequestResponse: {
-        std::string request = argc > 4 ? argv[4] : "-";
-        if (request == "-") request = readStandardInput();
-        reinterpret_cast<void (*)(const char*, char*&)>(address)(request.c_str(), response);
-        break;
-    }
-    case Host::Signature::WindowRegistration: {
-        // A window belongs to one process: from the command line there is none to pass.
-        const int result = reinterpret_cast<int (*)(Platform::WindowHandle)>(address)(nullptr);
-        std::fflush(stdout);
-        std::printf("%d\n", result);
-        return 0;
-    }
-    case Host::Signature::Notification: {
-        unsigned int wParam = 0;
-        long lParam = 0;
-        if (argc != 6 || !parseNotification(argv[4], argv[5], wParam, lParam)) {
-            std::fprintf(stderr, "usage: varnelo-host call HostNotify %s <wParam> <lParam>\n", name.c_str());
-            return 2;
-        }
-        reinterpret_cast<void (*)(unsigned int, long, char*&)>(address)(wParam, lParam, response);
-        break;
-    }
-    }
-    std::fflush(stdout);
-    std::printf("%s\n", response ? response : "");
-    std::free(response);
-    return 0;
+    return result;
 }
 
 // Registers a window of this process and delivers each pair to it, as AidLink would.
@@ -123,7 +112,7 @@ int listenCommand(int argc, char** argv) {
     for (int i = 2; i < argc; i += 2) {
         unsigned int wParam = 0;
         long lParam = 0;
-        if (i + 1 >= argc || !parseNotification(argv[i], argv[i + 1], wParam, lParam)) {
+        if (i + 1 >= argc || !Host::parseNotification(argv[i], argv[i + 1], wParam, lParam)) {
             std::fprintf(stderr, "usage: varnelo-host listen [<wParam> <lParam>]...\n");
             return 2;
         }
@@ -150,7 +139,7 @@ int listenCommand(int argc, char** argv) {
         unsigned int wParam = 0;
         long lParam = 0;
         if (!(fields >> second) || (fields >> rest) ||
-            !parseNotification(first.c_str(), second.c_str(), wParam, lParam)) {
+            !Host::parseNotification(first.c_str(), second.c_str(), wParam, lParam)) {
             std::fprintf(stderr, "not a notification: %s\n", line.c_str());
             continue;
         }
@@ -168,6 +157,7 @@ int main(int argc, char** argv) {
     }
     if (!std::strcmp(argv[1], "call")) return call(argc, argv);
     if (!std::strcmp(argv[1], "listen")) return listenCommand(argc, argv);
+    if (!std::strcmp(argv[1], "session")) return session();
     if (!std::strcmp(argv[1], "demo")) return Host::runDemo();
     std::fprintf(stderr, "unknown command %s (see --help)\n", argv[1]);
     return 2;

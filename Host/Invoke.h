@@ -1,0 +1,23 @@
+#pragma once
+#include "Host/ExportTable.h"
+
+#include <string>
+#include <vector>
+
+namespace Host {
+
+// Number of arguments an export of this form takes after its name.
+size_t argumentCount(Signature signature);
+
+// Calls the export at address with arguments given as texts (a request of "-" is read from
+// standard input), prints its response or result and frees the buffer. 0 when called,
+// 2 when the arguments do not fit the export.
+int invokeExport(const ExportEntry& entry, void* address, const std::vector<std::string>& arguments);
+
+// wParam as an unsigned 32-bit number, lParam as a signed long, both decimal.
+bool parseNotification(const std::string& wText, const std::string& lText, unsigned int& wParam, long& lParam);
+
+// Splits a line into at most count arguments; the last one takes the rest of the line.
+std::vector<std::string> splitArguments(const std::string& line, size_t count);
+
+} // namespace Host
