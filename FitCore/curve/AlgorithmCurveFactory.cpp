@@ -2,6 +2,7 @@
 
 #include "FitCore/curve/CurveBaseHandle.h"
 #include "FitCore/curve/CurveRequestValues.h"
+#include "FitCore/curve/Kesta/AlgorithmCurve.h"
 #include "Tools/Tools/JsonParser.h"
 #include "Tools/Tools/JsonTools.h"
 #include "Tools/Tools/LogService.h"
@@ -24,8 +25,8 @@ std::unique_ptr<CurveBaseHandle> AlgorithmCurveFactory::createCurve(int chipType
         return nullptr;
     case 1: // Zuna: std::make_unique<Algorithm::Zuna::AlgorithmCurve>()
         return nullptr;
-    case 2: // Kesta: std::make_unique<Algorithm::Kesta::AlgorithmCurve>()
-        return nullptr;
+    case 2:
+        return std::make_unique<Algorithm::Kesta::AlgorithmCurve>();
     default:
         return nullptr;
     }

@@ -99,6 +99,22 @@ TEST_F(FitCoreExportTest, RefusalIsLoggedWithTheHandleTime) {
     EXPECT_NE(info.find("[AlgorithmProvider.cpp-"), std::string::npos);
 }
 
+TEST_F(FitCoreExportTest, HandlingThatThrowsAnswers500ThenTheTime) {
+    // The "cfg" conversion reads "eq" with a throwing text-to-number conversion.
+    const std::string row = "[80,80,80,80,80,80,80,80,80,80,80,80,80,80,80,80,80,80,80]";
+    const std::string request = R"({"chipType":2,"mode":0,"cfg":{"eq":["x"]},"ynl2":[)" + row + "," + row + "," +
+                                row + "]}";
+    const std::string before = log("info");
+    EXPECT_EQ(call("newFitting", request.c_str()), R"({"code":500,"msg":"Services has error","body":""})");
+    const std::string info = log("info").substr(before.size());
+    const size_t error = info.find("] - newFitting processing error");
+    ASSERT_NE(error, std::string::npos) << info;
+    const size_t lineEnd = info.rfind('\n', error);
+    const size_t lineStart = lineEnd == std::string::npos ? 0 : lineEnd;
+    EXPECT_NE(info.substr(lineStart, error - lineStart).find("] [E] ["), std::string::npos);
+    EXPECT_NE(info.find("] - Handle time:", error), std::string::npos);
+}
+
 TEST_F(FitCoreExportTest, StartUpTextIsLoggedOnceInCodePage936) {
     call("curveData", "{}");
     call("curveData", "{}");
