@@ -41,11 +41,19 @@ inline std::string kestaRequest(const std::string& assistantId, const std::strin
 
 class AssistantTest : public ::testing::Test {
 protected:
+    // Parameterised test names hold "/": one folder per test, not a nest.
+    static std::string folderName() {
+        std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        for (char& c : name) {
+            if (c == '/') c = '_';
+        }
+        return name;
+    }
+
     void SetUp() override {
         previous_ = fs::current_path();
         root_ = fs::temp_directory_path() /
-                ("fitcore-assistant-" + std::to_string(getpid()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+                ("fitcore-assistant-" + std::to_string(getpid()) + "-" + folderName());
         fs::remove_all(root_);
         fs::create_directories(root_ / "conf");
         for (const char* file : {"dict.json", "assistant.json"}) {

@@ -91,11 +91,19 @@ private:
 // "level|function|text".
 class CurveFrameTest : public ::testing::Test {
 protected:
+    // Parameterised test names hold "/": one folder per test, not a nest.
+    static std::string folderName() {
+        std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        for (char& c : name) {
+            if (c == '/') c = '_';
+        }
+        return name;
+    }
+
     void SetUp() override {
         previous_ = fs::current_path();
         root_ = fs::temp_directory_path() /
-                ("fitcore-frame-" + std::to_string(getpid()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+                ("fitcore-frame-" + std::to_string(getpid()) + "-" + folderName());
         fs::remove_all(root_);
         fs::create_directories(root_);
         fs::current_path(root_);
