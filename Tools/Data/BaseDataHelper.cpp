@@ -8,6 +8,7 @@
 #include <rapidjson/prettywriter.h>
 #include <rapidjson/stringbuffer.h>
 
+#include <climits>
 #include <cstdio>
 #include <fstream>
 #include <unistd.h>
@@ -32,11 +33,18 @@ bool readArray(const std::string& path, rapidjson::Document& doc) {
     return JsonParser::parse(doc, text.data(), text.size()) && doc.IsArray();
 }
 
+// A fraction is cut toward zero; values beyond the 64-bit range are held at its ends.
+long long integerPart(double value) {
+    if (value >= 9223372036854775808.0) return LLONG_MAX;
+    if (value <= -9223372036854775808.0) return LLONG_MIN;
+    return static_cast<long long>(value);
+}
+
 std::string memberText(const rapidjson::Value& v) {
     if (v.IsString()) return std::string(v.GetString(), v.GetStringLength());
     if (v.IsInt64()) return std::to_string(v.GetInt64());
     if (v.IsUint64()) return std::to_string(v.GetUint64());
-    if (v.IsNumber()) return std::to_string(static_cast<long long>(v.GetDouble()));
+    if (v.IsNumber()) return std::to_string(integerPart(v.GetDouble()));
     return JsonTools::toJsonText(v);
 }
 

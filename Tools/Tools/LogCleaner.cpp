@@ -1,10 +1,12 @@
 #include "Tools/Tools/LogCleaner.h"
 
-#include <chrono>
+#include <cerrno>
 #include <cstdio>
-#include <cstring>
+#include <ctime>
 #include <filesystem>
+#include <sys/stat.h>
 #include <system_error>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -52,26 +54,26 @@ void LogCleaner::keepLogFiles() {
 }
 
 void LogCleaner::removeOldFiles(int days) {
-    const auto limit = std::chrono::seconds(static_cast<long long>(days) * 86400);
+    // Whole seconds, as the file's modification time has them: exactly `days` old stays.
+    const long long limitSeconds = static_cast<long long>(days) * 86400;
     for (const auto& path : paths_) {
-        std::error_code ec;
-        fs::file_status status = fs::symlink_status(path, ec);
-        if (ec || !fs::exists(status)) {
-            std::fprintf(stderr, "Problem getting information: %s\n",
-                         ec ? ec.message().c_str() : std::strerror(ENOENT));
-            std::printf("File %s not found.\n", path.c_str());
+        struct stat info {};
+        if (lstat(path.c_str(), &info) != 0) {
+            const int error = errno;
+            std::perror("Problem getting information");
+            if (error == ENOENT) {
+                std::printf("File %s not found.\n", path.c_str());
+            } else if (error == EINVAL) {
+                std::printf("Invalid parameter to _stat.\n");
+            } else {
+                std::printf("Unexpected error in _stat.\n");
+            }
             continue;
         }
         // Only plain files are removed: a link is neither followed nor deleted.
-        if (status.type() != fs::file_type::regular) continue;
-        auto modified = fs::last_write_time(path, ec);
-        if (ec) {
-            std::fprintf(stderr, "Problem getting information: %s\n", ec.message().c_str());
-            std::printf("Unexpected error in _stat.\n");
-            continue;
-        }
-        if (fs::file_time_type::clock::now() - modified > limit) {
-            fs::remove(path, ec);
+        if (!S_ISREG(info.st_mode)) continue;
+        if (static_cast<long long>(std::time(nullptr)) - static_cast<long long>(info.st_mtime) > limitSeconds) {
+            unlink(path.c_str());
             std::printf("remove file : %s \n", path.c_str());
         }
     }

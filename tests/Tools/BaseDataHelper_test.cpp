@@ -1,5 +1,6 @@
 #include "Tools/Data/BaseDataHelper.h"
 #include "Tools/Data/PathHelper.h"
+#include "Tools/Tools/LogService.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,8 @@ namespace {
 class ConfigFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // Built before the folder changes, so the log files stay where the other tests read them.
+        LogService::getInstance();
         previous_ = fs::current_path();
         root_ = fs::temp_directory_path() / ("config-" + std::to_string(getpid()) + "-" +
                                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -48,6 +51,17 @@ TEST_F(ConfigFileTest, MemberTextsFollowTheirKinds) {
     EXPECT_EQ(items[2].at("val"), "true");
     EXPECT_EQ(items[15].at("val"), "1");  // a repeated member keeps its first value
     EXPECT_TRUE(items[16].empty());       // not an object
+}
+
+// A number's text is its integer part, held to the 64-bit range.
+TEST_F(ConfigFileTest, NumberTextsAreTheirIntegerPart) {
+    write("numbers.json", R"([{"val":-7.9},{"val":1e300},{"val":-1e300},{"val":18446744073709551615}])");
+    const ConfigItemList items = BaseDataHelper::getFieldValueFJson("numbers.json");
+    ASSERT_EQ(items.size(), 4u);
+    EXPECT_EQ(items[0].at("val"), "-7");
+    EXPECT_EQ(items[1].at("val"), "9223372036854775807");
+    EXPECT_EQ(items[2].at("val"), "-9223372036854775808");
+    EXPECT_EQ(items[3].at("val"), "18446744073709551615");
 }
 
 TEST_F(ConfigFileTest, UnreadableFilesGiveAnEmptyList) {

@@ -6,10 +6,12 @@
 
 #include <chrono>
 #include <ctime>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <regex>
 #include <sstream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -159,6 +161,28 @@ TEST_F(LogCleanerTest, RemovesOnlyOldLogFiles) {
     EXPECT_TRUE(fs::exists(notes));
     EXPECT_FALSE(fs::exists(backup));
     EXPECT_FALSE(fs::exists(nested));
+}
+
+// Ages count in whole seconds: exactly seven days old stays, one second more is removed.
+TEST_F(LogCleanerTest, SevenDaysToTheSecond) {
+    const fs::path edge = root_ / "log" / "edge.log";
+    const fs::path older = root_ / "log" / "older.log";
+    std::string printed;
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        const std::time_t now = std::time(nullptr);
+        for (const auto& [path, age] : {std::pair{edge, 7 * 86400}, std::pair{older, 7 * 86400 + 1}}) {
+            std::ofstream(path) << "x";
+            const timespec times[2] = {{now - age, 0}, {now - age, 0}};
+            ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+        }
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(clean(), 0);
+        printed = testing::internal::GetCapturedStdout();
+        if (std::time(nullptr) == now) break;  // else the files aged a second meanwhile: again
+    }
+    EXPECT_TRUE(fs::exists(edge));
+    EXPECT_FALSE(fs::exists(older));
+    EXPECT_EQ(printed, "remove file : " + older.string() + " \n");
 }
 
 TEST_F(LogCleanerTest, NeverFollowsLinks) {
