@@ -44,10 +44,11 @@ int AlgorithmCurveFactory::handle(const char* request, char*& response, Flow flo
     const spdlog::source_loc where{__FILE__, __LINE__, function};
     ResponseTools::LOG(request ? request : "", "request");
     rapidjson::Document doc;
-    if (!JsonParser::parse(doc, request) || !doc.IsObject()) {
+    if (!JsonParser::parse(doc, request)) {
         LogService::logText(where, spdlog::level::err, "Incorrect parameter request");
         return -1;
     }
+    // A root that is not an object has no "chipType" either.
     const rapidjson::Value* chipTypeValue = JsonTools::findMember(doc, "chipType");
     if (!chipTypeValue) {
         LogService::logText(where, spdlog::level::err, "Incorrect parameter ChipType");

@@ -83,7 +83,8 @@ int CurveBaseHandle::newFitting(const char* request, rapidjson::Document& body) 
 
 bool CurveBaseHandle::checkCurveData(const char* request, CurveData& data) {
     rapidjson::Document doc;
-    if (!JsonParser::parse(doc, request) || !doc.IsObject()) {
+    // A root that is not an object parses, and then lacks every member.
+    if (!JsonParser::parse(doc, request)) {
         LOG_ERROR("Incorrect parameter request");
         return true;
     }
@@ -175,7 +176,8 @@ bool CurveBaseHandle::checkCurveData(const char* request, CurveData& data) {
 
 bool CurveBaseHandle::checkNewFittingData(const char* request, CurveData& data) {
     rapidjson::Document doc;
-    if (!JsonParser::parse(doc, request) || !doc.IsObject()) {
+    // A root that is not an object parses, and then lacks every member.
+    if (!JsonParser::parse(doc, request)) {
         LOG_ERROR("Incorrect parameter request");
         return true;
     }

@@ -173,7 +173,9 @@ const std::string kData16 = row(16, "1");
 
 const Refusal kRefusals[] = {
     {"not json", false, "abc", kCheck, "Incorrect parameter request"},
-    {"not an object", false, "[1]", kCheck, "Incorrect parameter request"},
+    // JSON whose root is not an object parses; it then lacks the member checked first.
+    {"not an object", false, "[1]", kCheck, "Incorrect parameter:mode"},
+    {"fit: not an object", true, "[1]", kFitCheck, "Incorrect parameter:ynl2"},
     {"only chipType", false, R"({"chipType":1})", kCheck, "Incorrect parameter:mode"},
     {"mode null", false, R"({"mode":null,"cfg":{}})", kCheck, "Incorrect parameter:mode"},
     {"mode 5", false, R"({"mode":5,"cfg":{}})", kCheck, "Incorrect parameter:mode"},
@@ -272,7 +274,8 @@ TEST_F(CurveFrameTest, FactoryRefusals) {
         {"abc", -1, "Incorrect parameter request"},
         {"", -1, "Incorrect parameter request"},
         {nullptr, -1, "Incorrect parameter request"},
-        {"[1]", -1, "Incorrect parameter request"},
+        {"[1]", -1, "Incorrect parameter ChipType"},
+        {"null", -1, "Incorrect parameter ChipType"},
         {deep.c_str(), -1, "Incorrect parameter request"},
         {"{}", -1, "Incorrect parameter ChipType"},
         {R"({"ChipType":1})", -1, "Incorrect parameter ChipType"},
