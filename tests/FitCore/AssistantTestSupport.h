@@ -3,6 +3,7 @@
 // lines of the test as "level|function|text".
 #pragma once
 #include "FitCore/AlgorithmAPI.h"
+#include "tests/support/LogCapture.h"
 #include "FitCore/Data/AlgorithmDataHelper.h"
 #include "Tools/Tools/JsonParser.h"
 #include "Tools/Tools/JsonTools.h"
@@ -10,7 +11,6 @@
 
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
-#include <spdlog/sinks/ostream_sink.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -61,13 +61,10 @@ protected:
         }
         fs::current_path(root_);
         DataHelper::resetInstanceForTests();
-        sink_ = std::make_shared<spdlog::sinks::ostream_sink_mt>(lines_);
-        sink_->set_pattern("%l|%!|%v");
-        LogService::getInstance().getLogger()->sinks().push_back(sink_);
+        log_ = std::make_unique<LogCapture>();
     }
     void TearDown() override {
-        auto& sinks = LogService::getInstance().getLogger()->sinks();
-        sinks.erase(std::remove(sinks.begin(), sinks.end(), sink_), sinks.end());
+        log_.reset();
         DataHelper::resetInstanceForTests();
         fs::current_path(previous_);
         fs::remove_all(root_);
@@ -83,15 +80,8 @@ protected:
     }
 
     // Log lines of one level ("info", "error", ...) as "function|text".
-    std::vector<std::string> logLines(const std::string& level) const {
-        std::vector<std::string> found;
-        std::istringstream in(lines_.str());
-        for (std::string line; std::getline(in, line);) {
-            if (line.rfind(level + "|", 0) == 0) found.push_back(line.substr(level.size() + 1));
-        }
-        return found;
-    }
-    void clearLog() { lines_.str(""); }
+    std::vector<std::string> logLines(const std::string& level) const { return log_->lines(level); }
+    void clearLog() { log_->clear(); }
 
     static rapidjson::Document parse(const std::string& text) {
         rapidjson::Document doc;
@@ -101,8 +91,7 @@ protected:
     static std::string text(const rapidjson::Value& value) { return JsonTools::toJsonText(value); }
 
     fs::path previous_, root_;
-    std::ostringstream lines_;
-    std::shared_ptr<spdlog::sinks::ostream_sink_mt> sink_;
+    std::unique_ptr<LogCapture> log_;
 };
 
 } // namespace AssistantTestSupport

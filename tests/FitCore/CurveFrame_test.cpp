@@ -1,5 +1,6 @@
 // The curve request frame on a stub chip family: checks, refusals, flows and the answer.
 #include "FitCore/Data/AlgorithmDataHelper.h"
+#include "tests/support/LogCapture.h"
 #include "FitCore/curve/AlgorithmCurveFactory.h"
 #include "FitCore/curve/CurveBaseHandle.h"
 #include "Tools/Tools/LogService.h"
@@ -7,7 +8,6 @@
 #include <gtest/gtest.h>
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
-#include <spdlog/sinks/ostream_sink.h>
 
 #include <algorithm>
 #include <cctype>
@@ -108,13 +108,10 @@ protected:
         fs::create_directories(root_);
         fs::current_path(root_);
         DataHelper::resetInstanceForTests();
-        sink_ = std::make_shared<spdlog::sinks::ostream_sink_mt>(lines_);
-        sink_->set_pattern("%l|%!|%v");
-        LogService::getInstance().getLogger()->sinks().push_back(sink_);
+        log_ = std::make_unique<LogCapture>();
     }
     void TearDown() override {
-        auto& sinks = LogService::getInstance().getLogger()->sinks();
-        sinks.erase(std::remove(sinks.begin(), sinks.end(), sink_), sinks.end());
+        log_.reset();
         DataHelper::resetInstanceForTests();
         fs::current_path(previous_);
         fs::remove_all(root_);
@@ -125,14 +122,7 @@ protected:
         fs::copy_file(fs::path(VARNELO_FIXTURES) / "fitcore" / "dict.json", root_ / "conf" / "dict.json");
     }
 
-    std::vector<std::string> logLines(const std::string& level) {
-        std::vector<std::string> found;
-        std::istringstream in(lines_.str());
-        for (std::string line; std::getline(in, line);) {
-            if (line.rfind(level + "|", 0) == 0) found.push_back(line.substr(level.size() + 1));
-        }
-        return found;
-    }
+    std::vector<std::string> logLines(const std::string& level) { return log_->lines(level); }
 
     static std::string text(const rapidjson::Value& value) {
         rapidjson::StringBuffer buffer;
@@ -142,8 +132,7 @@ protected:
     }
 
     fs::path previous_, root_;
-    std::ostringstream lines_;
-    std::shared_ptr<spdlog::sinks::ostream_sink_mt> sink_;
+    std::unique_ptr<LogCapture> log_;
 };
 
 std::string row(int count, const std::string& value) {
@@ -293,7 +282,7 @@ TEST_F(CurveFrameTest, FactoryRefusals) {
     AlgorithmCurveFactory& factory = AlgorithmCurveFactory::getInstance();
     for (const FactoryRefusal& c : cases) {
         for (bool fitting : {false, true}) {
-            lines_.str("");
+            log_->clear();
             char* response = nullptr;
             const int result = fitting ? factory.newFitting(c.request, response) : factory.curveData(c.request, response);
             const std::string label = std::string(c.request ? c.request : "<null>").substr(0, 20);

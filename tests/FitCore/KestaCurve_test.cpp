@@ -1,6 +1,7 @@
 // The Kesta curve model on whole requests: in process through the curve factory, and through
 // the exports of the built library as a host calls them.
 #include "FitCore/Data/AlgorithmDataHelper.h"
+#include "tests/support/LogCapture.h"
 #include "FitCore/curve/AlgorithmCurveFactory.h"
 #include "FitCore/curve/Kesta/KestaKernels.h"
 #include "Tools/Tools/LogService.h"
@@ -10,7 +11,6 @@
 #include <rapidjson/pointer.h>
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
-#include <spdlog/sinks/ostream_sink.h>
 
 #include <algorithm>
 #include <climits>
@@ -134,14 +134,11 @@ protected:
         DataHelper::resetInstanceForTests();
         DataHelper::getInstance()->loadModelAdaptation("TZ4N", in_, ymax0_, 2);
         AlgorithmCurveFactory::getInstance();  // its start-up line before the capture
-        sink_ = std::make_shared<spdlog::sinks::ostream_sink_mt>(lines_);
-        sink_->set_pattern("%l|%!|%v");
-        LogService::getInstance().getLogger()->sinks().push_back(sink_);
+        log_ = std::make_unique<LogCapture>();
         request_ = parsed(kBaseRequest);
     }
     void TearDown() override {
-        auto& sinks = LogService::getInstance().getLogger()->sinks();
-        sinks.erase(std::remove(sinks.begin(), sinks.end(), sink_), sinks.end());
+        log_.reset();
         DataHelper::resetInstanceForTests();
         fs::current_path(previous_);
         fs::remove_all(root_);
@@ -165,18 +162,14 @@ protected:
 
     std::vector<std::string> logLines(const std::string& level, const std::string& containing = "") {
         std::vector<std::string> found;
-        std::istringstream in(lines_.str());
-        for (std::string line; std::getline(in, line);) {
-            if (line.rfind(level + "|", 0) == 0 && line.find(containing) != std::string::npos) {
-                found.push_back(line.substr(level.size() + 1));
-            }
+        for (const std::string& line : log_->lines(level)) {
+            if (line.find(containing) != std::string::npos) found.push_back(line);
         }
         return found;
     }
 
     fs::path previous_, root_;
-    std::ostringstream lines_;
-    std::shared_ptr<spdlog::sinks::ostream_sink_mt> sink_;
+    std::unique_ptr<LogCapture> log_;
     double in_[16] = {}, ymax0_[16] = {};
     Document request_, answer_;
     int result_ = -2;
@@ -250,7 +243,7 @@ TEST_F(KestaCurveTest, MpoListSetsMpoTKButNotTheMaximumOutput) {
         {"device code clamped", nullptr, 20, "[15,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15]", {}},
     };
     for (const Case& c : cases) {
-        lines_.str("");
+        log_->clear();
         request_ = parsed(kBaseRequest);
         set("/cfg/mpoTK/0", c.cfgMpo0);
         if (c.mpoList) set("/mpoList", std::string(c.mpoList));
@@ -291,7 +284,7 @@ TEST_F(KestaCurveTest, NewFittingFollowsTheKernelsAndRestoresTheRequestAsBefore)
     set("/ynl2", std::string(kYnl2));
     set("/gainPer", static_cast<const Value&>(parsed("0.8")));
     for (bool withData : {false, true}) {
-        lines_.str("");
+        log_->clear();
         if (withData) {
             set("/data", "[[1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1],[0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0],"
                          "[-2,-2,-2,-2,-2,-2,-2,-2,-2,-2,-2,-2,-2,-2,-2,-2]]");
@@ -378,7 +371,7 @@ TEST_F(KestaCurveTest, CodesWithoutATableEntryAreRefused) {
     };
     for (const Refusal& c : cases) {
         for (bool newFitting : {false, true}) {
-            lines_.str("");
+            log_->clear();
             request_ = parsed(kBaseRequest);
             set(c.path, std::string(c.value));
             if (newFitting) set("/ynl2", std::string(kYnl2));

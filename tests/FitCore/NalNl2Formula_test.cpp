@@ -1,12 +1,12 @@
 // NAL-NL2 targets in this process, against the recording prescription stand-in.
 #include "FitCore/Data/AlgorithmDataHelper.h"
+#include "tests/support/LogCapture.h"
 #include "FitCore/Dll/NL2LibraryHelper.h"
 #include "FitCore/formula/FormulaNalNL2.h"
 #include "Tools/Tools/LogService.h"
 
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
-#include <spdlog/sinks/ostream_sink.h>
 
 #include <algorithm>
 #include <cmath>
@@ -67,13 +67,10 @@ protected:
         ASSERT_TRUE(hooks_.callLog && hooks_.callCount && hooks_.clear);
         hooks_.clear();
         DataHelper::resetInstanceForTests();
-        sink_ = std::make_shared<spdlog::sinks::ostream_sink_mt>(lines_);
-        sink_->set_pattern("%l|%!|%v");
-        LogService::getInstance().getLogger()->sinks().push_back(sink_);
+        log_ = std::make_unique<LogCapture>();
     }
     void TearDown() override {
-        auto& sinks = LogService::getInstance().getLogger()->sinks();
-        sinks.erase(std::remove(sinks.begin(), sinks.end(), sink_), sinks.end());
+        log_.reset();
     }
 
     static std::string call(const char* request) {
@@ -85,14 +82,7 @@ protected:
     }
 
     // Log lines "function|message" of one level since the test began.
-    std::vector<std::string> logLines(const std::string& level) const {
-        std::vector<std::string> found;
-        std::istringstream in(lines_.str());
-        for (std::string line; std::getline(in, line);) {
-            if (line.rfind(level + "|", 0) == 0) found.push_back(line.substr(level.size() + 1));
-        }
-        return found;
-    }
+    std::vector<std::string> logLines(const std::string& level) const { return log_->lines(level); }
 
     static std::vector<std::string> calls() {
         std::vector<std::string> found;
@@ -109,8 +99,7 @@ protected:
 
     static inline fs::path previous_, root_;
     static inline StandinHooks hooks_;
-    std::ostringstream lines_;
-    std::shared_ptr<spdlog::sinks::ostream_sink_mt> sink_;
+    std::unique_ptr<LogCapture> log_;
 };
 
 // A target-curve request with every required key; with() replaces or adds a key.
@@ -229,7 +218,7 @@ TEST_F(NalNl2FormulaTest, RequestChecksRefuseBeforeTheLibraryIsCalled) {
         {"bc value not a number", Request().with("bc", R"([20,20,20,20,20,20,20,20,20,20,20,20,"x"])").text(), kException, failed},
     };
     for (const CheckCase& c : cases) {
-        lines_.str("");
+        log_->clear();
         EXPECT_EQ(call(c.request.c_str()), c.response) << c.label;
         std::vector<std::string> checks;
         for (const std::string& line : logLines("error")) {
@@ -306,7 +295,7 @@ TEST_F(NalNl2FormulaTest, LogsTheRequestAndTheTargets) {
     }
     EXPECT_EQ(warn[1], "FormulaNalNL2::coreHandle|NL2 65 gain-response:[" + joined(targets, " ") + "]");
 
-    lines_.str("");
+    log_->clear();
     call(Request().with("nLevel", "80").text().c_str());
     ASSERT_EQ(logLines("warning").size(), 2u);
     EXPECT_EQ(logLines("warning")[0].rfind("FormulaNalNL2::coreHandle|NL2 80 output-request: ", 0), 0u);
