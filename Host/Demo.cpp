@@ -4,9 +4,18 @@
 #include "Host/DemoScriptServer.h"
 #include "Host/NotificationWindow.h"
 
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
+#include <spawn.h>
 #include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char** environ;
 
 namespace Host {
 namespace {
@@ -62,6 +71,138 @@ bool showDatabaseSync() {
     return callAndPrint(dbSync, "dataSyn", "demoVersion");
 }
 
+// The dongle emulator program, started beside this one: it prints the entry of the port it
+// serves (for VIRTUAL_SERIAL_PORTS) and stops when its standard input closes.
+class EmulatedDongle {
+public:
+    explicit EmulatedDongle(const char* dialect) {
+        int toChild[2];
+        int fromChild[2];
+        if (pipe2(toChild, O_CLOEXEC) != 0) return;
+        if (pipe2(fromChild, O_CLOEXEC) != 0) {
+            ::close(toChild[0]);
+            ::close(toChild[1]);
+            return;
+        }
+        const std::string program = DeliverableLoader::programFolder() + "dongle-emulator";
+        std::string dialectFlag = "--dialect";
+        std::string dialectValue = dialect;
+        char* argv[] = {const_cast<char*>(program.c_str()), dialectFlag.data(), dialectValue.data(), nullptr};
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, toChild[0], STDIN_FILENO);
+        posix_spawn_file_actions_adddup2(&actions, fromChild[1], STDOUT_FILENO);
+        if (posix_spawn(&child_, program.c_str(), &actions, nullptr, argv, environ) != 0) child_ = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(toChild[0]);
+        ::close(fromChild[1]);
+        input_ = toChild[1];
+        char c = 0;
+        while (child_ > 0 && ::read(fromChild[0], &c, 1) == 1 && c != '\n') entry_ += c;
+        ::close(fromChild[0]);
+    }
+    ~EmulatedDongle() {
+        if (input_ >= 0) ::close(input_);
+        if (child_ <= 0) return;
+        for (int waited = 0; waited < 50; ++waited) {
+            if (waitpid(child_, nullptr, WNOHANG) == child_) return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        kill(child_, SIGKILL);
+        waitpid(child_, nullptr, 0);
+    }
+    EmulatedDongle(const EmulatedDongle&) = delete;
+    EmulatedDongle& operator=(const EmulatedDongle&) = delete;
+
+    // "<friendly name>=<device path>", empty when the program did not start.
+    const std::string& entry() const { return entry_; }
+
+private:
+    pid_t child_ = -1;
+    int input_ = -1;
+    std::string entry_;
+};
+
+bool printResponse(const std::string& call, char* response) {
+    std::fflush(stdout);
+    std::printf("== %s\n-> %s\n", call.c_str(), response ? response : "(none)");
+    std::free(response);
+    return response != nullptr;
+}
+
+// The Kesta aid behind the dongle: read program 0, write a changed one, read it back.
+bool showKestaProgram(void (*data)(int, char*&, const char*)) {
+    const char* read = R"({"chipType":2,"protocolType":0,"DI0":0,"DI1":3})";
+    const char* write =
+        R"({"chipType":2,"protocolType":4,"DI0":0,"DI1":3,"cfg":{"inModel":0,"pag":[7,7],"padg":[1,1],)"
+        R"("overGain":22,"fbc":0,"nr":0,"llExp":0,"wind":0,"eq":[9,12,15,15,15,15,15,15,15,15,15,15,15,15,13,9],)"
+        R"("cr":[4,4,4,4,4,4,4,4,4,4,4,4,4,4,4,4],"compressConsts":[7,7,7,7,7,7,7,7,7,7,7,7,7,7,7,7],)"
+        R"("compTK":[15,15,15,15,15,15,15,15,15,15,15,15,15,15,15,15],"mpoTK":[2,2,2,2,2,2,2,2,2,2,2,2,2,2,2,2],)"
+        R"("mpoAtk":0,"mpoRel":0,"remoteMixRatio":0,"lowCutInputFilter":0}})";
+    char* response = nullptr;
+    bool ok = true;
+    data(0, response, read);
+    ok &= printResponse(std::string("data 0 ") + read, response);
+    data(0, response, write);
+    ok &= printResponse(std::string("data 0 ") + write, response);
+    data(0, response, read);
+    ok &= printResponse(std::string("data 0 ") + read, response);
+    return ok;
+}
+
+// A session with the emulated first-dialect dongle: open, connect both ears (each connect
+// is followed by its two dongle settings), read the dongle's version, disconnect (the first
+// dialect drops both links at once) and close (which waits for a loss report that no longer
+// comes, "ATTimeOut").
+bool showDongleSession() {
+    EmulatedDongle dongle("1");
+    if (dongle.entry().empty()) {
+        std::printf("the dongle emulator did not start\n");
+        return false;
+    }
+    setenv("VIRTUAL_SERIAL_PORTS", dongle.entry().c_str(), 1);
+    DeliverableLoader aidLink("AidLink");
+    if (!aidLink.loaded()) {
+        std::printf("%s\n", aidLink.error().c_str());
+        return false;
+    }
+    using Plain = void (*)(char*&);
+    using Connect = void (*)(int, const char*, char*&, int);
+    using Disconnect = void (*)(int, char*&, bool);
+    auto open = reinterpret_cast<Plain>(aidLink.symbol("bleOpen"));
+    auto connect = reinterpret_cast<Connect>(aidLink.symbol("conn"));
+    auto version = reinterpret_cast<Plain>(aidLink.symbol("version"));
+    auto disconnect = reinterpret_cast<Disconnect>(aidLink.symbol("disc"));
+    auto close = reinterpret_cast<Plain>(aidLink.symbol("bleClose"));
+    if (!open || !connect || !version || !disconnect || !close) {
+        std::printf("AidLink: an export is missing\n");
+        return false;
+    }
+    std::printf("dongle: %s\n", dongle.entry().c_str());
+    char* response = nullptr;
+    bool ok = true;
+    open(response);
+    ok &= printResponse("bleOpen", response);
+    connect(0, "A1B2C3D4E5F6", response, 0);
+    ok &= printResponse("conn 0 A1B2C3D4E5F6 mode 0", response);
+    connect(1, "A1B2C3D4E5F7", response, 0);
+    ok &= printResponse("conn 1 A1B2C3D4E5F7 mode 0", response);
+    version(response);
+    ok &= printResponse("version", response);
+    using Data = void (*)(int, char*&, const char*);
+    if (auto data = reinterpret_cast<Data>(aidLink.symbol("data"))) {
+        ok &= showKestaProgram(data);
+    } else {
+        std::printf("AidLink: an export is missing\n");
+        ok = false;
+    }
+    disconnect(0, response, false);
+    ok &= printResponse("disc 0", response);
+    close(response);
+    ok &= printResponse("bleClose", response);
+    return ok;
+}
+
 } // namespace
 
 int runDemo() {
@@ -112,6 +253,7 @@ int runDemo() {
                        "\"mpoTK\":[2,2,2,2,2,2,2,2,2,2,2,2,2,2,2,2],\"mpoAtk\":0,\"mpoRel\":0,"
                        "\"remoteMixRatio\":0,\"lowCutInputFilter\":0}}");
     ok &= showLinkLostNotification();
+    ok &= showDongleSession();
     ok &= showDatabaseSync();
     return ok ? 0 : 1;
 }

@@ -3,6 +3,7 @@
 #include "AidLink/BLE/AT/ATBase.h"
 #include "AidLink/BLE/BleFactoryChannel.h"
 #include "AidLink/BLE/BusinessType.h"
+#include "AidLink/BLE/LostNotice.h"
 #include "AidLink/BLE/ScratchResponse.h"
 #include "AidLink/Ports/BleConnType.h"
 #include "AidLink/Ports/SerialPortList.h"
@@ -137,6 +138,7 @@ void BleFactory::sendDataHandle(int business, int channel, char*& response, cons
     }
     uint32_t claim = 0;
     {
+        LostNotice::Hold hold;
         std::lock_guard<std::recursive_mutex> lock(factoryLock_);
         if ((busy_.load() & 1) != 0) {
             LOG_WARN("Serial data is being processed");
@@ -179,6 +181,7 @@ void BleFactory::sendDataHandleQueue(int business, int channel, char*& response,
         LOG_DEBUG("The channel is not connected");
         return;
     }
+    LostNotice::Hold hold;
     std::lock_guard<std::recursive_mutex> lock(factoryLock_);
     if (processing_.load() != 0) {
         LOG_DEBUG("Serial data is being processed");
@@ -208,6 +211,7 @@ void BleFactory::sendDataHandleQueue(int business, int channel, char*& response,
 }
 
 void BleFactory::open(char*& response, bool reopen) {
+    LostNotice::Hold hold;
     std::lock_guard<std::recursive_mutex> lock(factoryLock_);
     try {
         // A claim left without a running transaction no longer blocks the link; a running
@@ -242,6 +246,7 @@ void BleFactory::open(char*& response, bool reopen) {
 }
 
 void BleFactory::close(char*& response) {
+    LostNotice::Hold hold;
     std::lock_guard<std::recursive_mutex> lock(factoryLock_);
     try {
         LOG_INFO("SerialPort start closeing");
@@ -257,6 +262,7 @@ void BleFactory::close(char*& response) {
 }
 
 void BleFactory::setInterrupt() {
+    LostNotice::Hold hold;
     std::lock_guard<std::recursive_mutex> lock(factoryLock_);
     try {
         LOG_INFO("SerialPort start interrupting");

@@ -4,6 +4,7 @@
 #include "AidLink/BLE/BleFactoryChannel.h"
 #include "AidLink/BLE/BleFactoryMaker.h"
 #include "AidLink/BLE/BusinessType.h"
+#include "AidLink/BLE/LostNotice.h"
 #include "AidLink/BLE/ScratchResponse.h"
 #include "AidLink/Data/DataHelper.h"
 #include "AidLink/Ports/BleConnType.h"
@@ -51,6 +52,7 @@ void ensureExitGuard() {
 BleFactory* BleFactory::current() { return instance.load(); }
 
 BleFactory* BleFactory::GetInstance() {
+    LostNotice::Hold hold;
     std::lock_guard<std::recursive_mutex> lock(instanceMutex());
     if (BleFactory* factory = instance.load()) return factory;
     ResponseTools::LOG_INIT(kLoadingText);
@@ -70,6 +72,7 @@ BleFactory* BleFactory::GetInstance() {
 }
 
 BleFactory* BleFactory::ReCreateInstance(int type) {
+    LostNotice::Hold hold;
     std::lock_guard<std::recursive_mutex> lock(instanceMutex());
     BleFactory* factory = instance.load();
     if (!factory) return GetInstance();
@@ -96,6 +99,7 @@ BleFactory* BleFactory::ReCreateInstance(int type) {
 }
 
 BleFactory* BleFactory::RefreshInstance() {
+    LostNotice::Hold hold;
     std::lock_guard<std::recursive_mutex> lock(instanceMutex());
     BleFactory* factory = instance.load();
     if (!factory || !factory->madeWithoutPort_) return factory;
@@ -114,6 +118,7 @@ BleFactory* BleFactory::RefreshInstance() {
 }
 
 void BleFactory::releaseInstance() {
+    LostNotice::Hold hold;
     std::lock_guard<std::recursive_mutex> lock(instanceMutex());
     delete instance.exchange(nullptr);
     for (BleFactory* factory : retired()) delete factory;

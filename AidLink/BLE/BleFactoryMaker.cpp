@@ -1,7 +1,10 @@
 #include "AidLink/BLE/BleFactoryMaker.h"
 
+#include "AidLink/BLE/BleAT1Factory.h"
+#include "AidLink/BLE/BleAT2Factory.h"
 #include "AidLink/BLE/BleFactory.h"
-#include "AidLink/BLE/BusinessType.h"
+#include "AidLink/BLE/BleWiredFactory.h"
+#include "AidLink/Ports/BleConnType.h"
 
 #include <mutex>
 
@@ -12,12 +15,6 @@ namespace {
 std::mutex makerMutex;
 BleFactoryMaker::Maker installedMaker;
 
-// A dialect without command classes: every business answers "No such business".
-class CommandlessFactory final : public BleFactory {
-public:
-    ATBase* createBusiness(int, int, const char*) override { return nullptr; }
-};
-
 } // namespace
 
 BleFactory* BleFactoryMaker::make(int type) {
@@ -27,8 +24,16 @@ BleFactory* BleFactoryMaker::make(int type) {
         maker = installedMaker;
     }
     if (maker) return maker(type);
-    if (!isConnType(type)) return nullptr;
-    return new CommandlessFactory();
+    switch (type) {
+    case BleConnType::wired:
+        return new BleWiredFactory();
+    case BleConnType::at1:
+        return new BleAT1Factory();
+    case BleConnType::at2:
+        return new BleAT2Factory();
+    default:
+        return nullptr;
+    }
 }
 
 void BleFactoryMaker::install(Maker maker) {

@@ -9,6 +9,18 @@ class DongleEmulator;
 // Built-in answers of the two AT dialects, loaded as rules (tests add theirs on top).
 void loadFirstDialect(DongleEmulator& emulator);
 void loadSecondDialect(DongleEmulator& emulator);
+// The wired mode: no dongle, an Orvo aid answers bare frames on the line.
+void loadWiredMode(DongleEmulator& emulator);
+
+// What the built-in first dialect answers with.
+struct FirstDialectDefaults {
+    static constexpr std::string_view version = "HA-AT1-V2.10";
+    // The scan listing's aids: right ear, then left ear.
+    static constexpr std::string_view rightAddress = "A1B2C3D4E5F6";
+    static constexpr std::string_view leftAddress = "A1B2C3D4E5F7";
+    // Pause between the connect's "OK+CONNA" and "OK+CONN:" lines.
+    static constexpr int connectStepMs = 20;
+};
 
 // A text command answered with a fixed text.
 struct TextReply {

@@ -1,8 +1,9 @@
-// dongle-emulator: the USB serial dongle on a pseudo-terminal.
+// dongle-emulator: the USB serial dongle on a pseudo-terminal, with a hearing aid behind it.
 // Prints its VIRTUAL_SERIAL_PORTS entry on stdout and answers with the built-in tables
 // until it is killed or its standard input closes.
 #include "Standins/Dongle/DongleEmulator.h"
 #include "Standins/Dongle/DongleTables.h"
+#include "Standins/Dongle/aid/EmulatedAid.h"
 
 #include <cerrno>
 #include <csignal>
@@ -19,13 +20,14 @@ namespace {
 
 struct Options {
     int dialect = 2;
+    Standins::AidFamily aid = Standins::AidFamily::Kesta;
     std::string productName;
     bool verbose = false;
 };
 
 void usage()
 {
-    std::cerr << "usage: dongle-emulator [--dialect 1|2] [--name PRODUCT] [--verbose]\n";
+    std::cerr << "usage: dongle-emulator [--dialect 0|1|2] [--aid orvo|kesta] [--name PRODUCT] [--verbose]\n";
 }
 
 bool parse(int argc, char** argv, Options& options)
@@ -34,9 +36,14 @@ bool parse(int argc, char** argv, Options& options)
         const std::string arg = argv[i];
         if (arg == "--dialect" && i + 1 < argc) {
             const std::string value = argv[++i];
-            if (value != "1" && value != "2")
+            if (value != "0" && value != "1" && value != "2")
                 return false;
-            options.dialect = value == "1" ? 1 : 2;
+            options.dialect = value[0] - '0';
+        } else if (arg == "--aid" && i + 1 < argc) {
+            const std::string value = argv[++i];
+            if (value != "orvo" && value != "kesta")
+                return false;
+            options.aid = value == "orvo" ? Standins::AidFamily::Orvo : Standins::AidFamily::Kesta;
         } else if (arg == "--name" && i + 1 < argc) {
             options.productName = argv[++i];
         } else if (arg == "--verbose") {
@@ -45,9 +52,21 @@ bool parse(int argc, char** argv, Options& options)
             return false;
         }
     }
+    static const char* const kProductNames[] = {"Dongle Emulator Wired", "Dongle Emulator AT1", "Dongle Emulator AT2"};
     if (options.productName.empty())
-        options.productName = options.dialect == 1 ? "Dongle Emulator AT1" : "Dongle Emulator AT2";
+        options.productName = kProductNames[options.dialect];
     return true;
+}
+
+// The aids of both ears. In the first dialect and the wired mode the dongle passes bare frames to the ear it
+// is linked to, and the newest attached aid answers every bare frame: the right ear's
+// is attached last.
+void attachAids(Standins::DongleEmulator& emulator, const Options& options)
+{
+    const Standins::AidCarrier carrier =
+        options.dialect == 2 ? Standins::AidCarrier::SecondDialect : Standins::AidCarrier::BareFrames;
+    for (int channel : {1, 0})
+        Standins::EmulatedAid(options.aid, channel).attach(emulator, carrier);
 }
 
 void logBurst(const Standins::Burst& burst)
@@ -109,10 +128,13 @@ int main(int argc, char** argv)
     }
     try {
         Standins::DongleEmulator emulator(options.productName);
-        if (options.dialect == 1)
+        if (options.dialect == 0)
+            Standins::loadWiredMode(emulator);
+        else if (options.dialect == 1)
             Standins::loadFirstDialect(emulator);
         else
             Standins::loadSecondDialect(emulator);
+        attachAids(emulator, options);
         if (options.verbose)
             emulator.setBurstListener(logBurst);
         std::cout << emulator.virtualPortsEntry() << std::endl;

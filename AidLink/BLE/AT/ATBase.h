@@ -1,4 +1,5 @@
 #pragma once
+#include "AidLink/BLE/BleProtocolReceive.h"
 #include "AidLink/Ports/SerialPortTools.h"
 
 #include <cstdint>
@@ -6,46 +7,64 @@
 
 namespace SerialPort {
 
-// One command exchange with the dongle, as the link factory drives it: created for one
+// One AT command exchange with the dongle, as the link factory drives it: created for one
 // request, asked whether its channel may be used, named, its parameters checked, run once,
 // asked for its response, deleted. Deleting it ends the transaction: its claim on the
 // link is released. Command classes fill in the virtual steps.
-class ATBase {
+class ATBase : public BleProtocolReceive {
 public:
+    // Channel 2 (the dongle), no request.
     explicit ATBase(SerialPortTools port);
     ATBase(SerialPortTools port, int channel, const char* request);
+    // Channel 2.
     ATBase(SerialPortTools port, const char* request);
-    virtual ~ATBase();
+    ~ATBase() override;
 
-    ATBase(const ATBase&) = delete;
-    ATBase& operator=(const ATBase&) = delete;
+    using BleProtocolReceive::receiveHandle;
 
     // May the request be sent on this channel.
     virtual bool isChannelConnected(int channel);
-    // 0 or less accepts the request; above 0 the factory answers with a parameter error.
-    virtual int checkParams(char*& out);
+    // Runs instead of reading when the protocol object did its own port I/O.
+    virtual void protocolSendHandle();
+    // The responses of status 6, 1, 2, and of any status without its own writer.
+    virtual void responseLostHandle(char*& out);
+    virtual void responseHandle(char*& out);
+    virtual void responseTimeOutHandle(char*& out);
+    virtual void responseErrorHandle(char*& out);
+    // Writes the command and request texts: bytes written, 0 when nothing was written,
+    // -1 on a port error; -3 when the protocol object did its own I/O, -4 without one.
+    virtual int cmdHandle();
+    // The channel a reply names.
+    virtual int getResponseChannel();
+    virtual int getChannelNo();
+    // Builds the command text.
+    virtual int buildCmd();
+    // Cleans the response text after the receive loop: no CR, no LF.
+    virtual void filterHandle();
     // The whole exchange; the value is handed through from runHandle.
     virtual void coreHandle(int value);
-    // The response of an exchange that produced no reply.
-    virtual void responseErrorHandle(char*& out);
 
     // Keeps the business name and logs the start line.
     void setBusiName(const std::string& name);
     void runHandle(int value);
-    // Writes the response envelope into out.
+    // Writes the response envelope into out (what out held before is not freed).
     void resultHandle(char*& out);
 
-    int getChannelNo() const { return channel_; }
     // The host transaction's claim on the link, which the destructor releases.
     void setClaim(uint32_t claim) { claim_ = claim; }
 
 protected:
-    SerialPortTools port_;
-    int channel_;
-    std::string request_;
-    std::string response_;
+    // Appends a read to the response text, up to its first zero byte.
+    void appendText(const char* data, int len);
+    // The larger of ms and "ReceiveIntervalTime".
+    static int receiveIntervalAtLeast(int ms);
+
     uint32_t startTick_;
     std::string busiName_;
+
+private:
+    void writeResult(char*& out);
+
     uint32_t claim_ = 0;
 };
 

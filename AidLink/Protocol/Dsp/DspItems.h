@@ -19,6 +19,9 @@ struct DspItems {
     static constexpr std::uint8_t trialOffset = 0x80;
 
     static constexpr std::uint8_t modeSelection[] = {0x00, 0x01, 0x02, 0x03, 0x04, 0xFF};
+    // Mode selection: DI0 0 is the mode, 1-4 one level each, modeSelectionAll all five.
+    static constexpr int modeLevelCount = 4;
+    static constexpr std::uint8_t modeSelectionAll = 0xFF;
     static constexpr std::uint8_t earSelection[] = {0x80};
     static constexpr std::uint8_t deviceInfo[] = {0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06,
                                                   0x10, 0x11, 0x12, 0x13, 0x22, 0xA0};

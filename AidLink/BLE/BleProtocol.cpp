@@ -1,0 +1,85 @@
+#include "AidLink/BLE/BleProtocol.h"
+
+#include "Tools/Tools/JsonParser.h"
+#include "Tools/Tools/JsonTools.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace SerialPort {
+
+namespace {
+
+constexpr uint8_t kAbsentKey = 0xFF;
+
+// A request that parses but is not an object reads as one without keys.
+bool parseRequest(rapidjson::Document& doc, const std::string& request) {
+    return JsonParser::parse(doc, request.c_str(), request.size());
+}
+
+} // namespace
+
+BleProtocol::BleProtocol() = default;
+
+BleProtocol::~BleProtocol() = default;
+
+int BleProtocol::getStatus() { return status_; }
+
+uint8_t BleProtocol::getChannel() { return channel_; }
+
+void BleProtocol::setChannel(int channel) { channel_ = static_cast<uint8_t>(channel); }
+
+void BleProtocol::setRequest(const char* text) { request_ = text ? text : ""; }
+
+int BleProtocol::getMaxLength() { return maxLength_; }
+
+void BleProtocol::setMaxLength(int length) { maxLength_ = std::clamp(length, 0, kRawAreaBytes); }
+
+bool BleProtocol::isProtocolSend() { return protocolSend_; }
+
+int BleProtocol::getChipType() {
+    rapidjson::Document doc;
+    if (!parseRequest(doc, request_)) return 0;
+    return JsonTools::getIntValue(doc, "chipType");
+}
+
+int BleProtocol::getProtocolType() {
+    rapidjson::Document doc;
+    if (!parseRequest(doc, request_)) return 0;
+    if (JsonTools::findMember(doc, "protocolType")) protocolType_ = JsonTools::getIntValue(doc, "protocolType");
+    return protocolType_;
+}
+
+uint8_t BleProtocol::readHexKey(const char* key) {
+    rapidjson::Document doc;
+    if (!parseRequest(doc, request_) || !JsonTools::findMember(doc, key)) return kAbsentKey;
+    return static_cast<uint8_t>(JsonTools::getHexValue(doc, key) & 0xFF);
+}
+
+uint8_t BleProtocol::getDI0() { return readHexKey("DI0"); }
+
+uint8_t BleProtocol::getDI1() { return readHexKey("DI1"); }
+
+void BleProtocol::setCmd(const char* text) { cmd_ = text ? text : ""; }
+
+bool BleProtocol::isDone() { return done_; }
+
+bool BleProtocol::isIdleEnd() { return false; }
+
+bool BleProtocol::isUploadFilter() { return false; }
+
+bool BleProtocol::isLostListen() { return false; }
+
+int BleProtocol::getReceiveTime() { return elapsed_; }
+
+void BleProtocol::reset() {
+    std::memset(frame_, 0, sizeof frame_);
+    std::memset(raw_, 0, sizeof raw_);
+    received_ = 0;
+    status_ = handle_none;
+    elapsed_ = 0;
+    done_ = false;
+    response_.clear();
+}
+
+} // namespace SerialPort
