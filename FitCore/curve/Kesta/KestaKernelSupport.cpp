@@ -110,4 +110,27 @@ int uniqueSorted(const double v[], int n, double u[])
     return nu;
 }
 
+double prescriptionChannelTarget(const double point[19][3], int channel, int row)
+{
+    auto P = [&](int n) { return point[n][row]; };
+    switch (channel) {
+    case 0: return P(0);
+    case 1: return P(6);
+    case 2: return P(9);
+    case 3: return P(11);
+    case 4: return P(12);
+    case 5: return P(13);
+    case 6: return P(14);
+    case 7: return (P(15) + P(14)) * 0.5;
+    case 8: return P(15);
+    case 9: return (P(16) + P(15)) * 0.5;
+    case 10: return P(16);
+    case 11: return (P(17) + P(16)) * 0.5;
+    case 12: return (P(17) + P(16)) * 0.5 + 0.5;
+    case 13: return P(17) - 0.5;
+    case 14: return P(17);
+    default: return P(17) + 1;
+    }
+}
+
 }  // namespace Algorithm::Kesta

@@ -33,4 +33,8 @@ double mean(const double v[], int n);
 // one; every NaN is kept. u needs room for n entries; returns the count.
 int uniqueSorted(const double v[], int n, double u[]);
 
+// Target of a 16-channel device from the 19 prescription points of one row
+// (points 1-5, 7, 8, 10 and 18 are unused); shared by the new fittings.
+double prescriptionChannelTarget(const double point[19][3], int channel, int row);
+
 }  // namespace Algorithm::Kesta

@@ -1,6 +1,7 @@
 #include "FitCore/curve/Kesta/KestaKernelSearch.h"
 #include "FitCore/curve/Kesta/KestaKernelTables.h"
 #include "FitCore/curve/Kesta/KestaKernels.h"
+#include "FitCore/curve/Kesta/KestaKernelSupport.h"
 
 namespace Algorithm::Kesta {
 
@@ -41,30 +42,6 @@ void buildNewFitCandidates(KestaCandidateTables& tables)
     }
 }
 
-// Channel target from the 19 prescription points of one row; points 1-5, 7, 8, 10 and 18 are unused.
-double channelTarget(const double point[19][3], int channel, int row)
-{
-    auto P = [&](int n) { return point[n][row]; };
-    switch (channel) {
-    case 0: return P(0);
-    case 1: return P(6);
-    case 2: return P(9);
-    case 3: return P(11);
-    case 4: return P(12);
-    case 5: return P(13);
-    case 6: return P(14);
-    case 7: return (P(15) + P(14)) * 0.5;
-    case 8: return P(15);
-    case 9: return (P(16) + P(15)) * 0.5;
-    case 10: return P(16);
-    case 11: return (P(17) + P(16)) * 0.5;
-    case 12: return (P(17) + P(16)) * 0.5 + 0.5;
-    case 13: return P(17) - 0.5;
-    case 14: return P(17);
-    default: return P(17) + 1;
-    }
-}
-
 }  // namespace
 
 void kestaNewFitKernel(const double target[19][3], double gainPer, const double in[16], double& o,
@@ -74,7 +51,7 @@ void kestaNewFitKernel(const double target[19][3], double gainPer, const double 
     for (int i = 0; i < kestaChannelCount; ++i)
         for (int level = 0; level < kestaLevelCount; ++level) {
             const double input = kestaInputLevelDb[level];
-            const double scaledGain = gainPer * (channelTarget(target, i, level) - input);
+            const double scaledGain = gainPer * (prescriptionChannelTarget(target, i, level) - input);
             deviceTarget[i][level] = ((scaledGain - in[i]) + input) - targetOffsetDb;
         }
 

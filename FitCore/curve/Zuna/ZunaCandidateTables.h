@@ -1,0 +1,17 @@
+#pragma once
+
+#include "FitCore/curve/Zuna/ZunaKernelTables.h"
+
+namespace Algorithm::Zuna {
+
+// Outputs of every candidate at 50, 65 and 80 dB (level 0 = 50 dB), index n - 1.
+struct ZunaCandidateTables {
+    alignas(64) double output[zunaLevelCount][zunaCandidateCount];
+
+    void build();
+
+    // Setting of candidate n (1-based) and its outputs.
+    void take(int n, ZunaSetting& setting, double y[zunaLevelCount]) const;
+};
+
+}  // namespace Algorithm::Zuna
