@@ -4,6 +4,7 @@
 #pragma once
 #include "FitCore/AlgorithmAPI.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/TestFolder.h"
 #include "FitCore/Data/AlgorithmDataHelper.h"
 #include "Tools/Tools/JsonParser.h"
 #include "Tools/Tools/JsonTools.h"
@@ -41,33 +42,20 @@ inline std::string kestaRequest(const std::string& assistantId, const std::strin
 
 class AssistantTest : public ::testing::Test {
 protected:
-    // Parameterised test names hold "/": one folder per test, not a nest.
-    static std::string folderName() {
-        std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        for (char& c : name) {
-            if (c == '/') c = '_';
-        }
-        return name;
-    }
-
     void SetUp() override {
-        previous_ = fs::current_path();
-        root_ = fs::temp_directory_path() /
-                ("fitcore-assistant-" + std::to_string(getpid()) + "-" + folderName());
-        fs::remove_all(root_);
+        folder_ = std::make_unique<TestFolder>("fitcore-assistant");
+        root_ = folder_->path();
         fs::create_directories(root_ / "conf");
         for (const char* file : {"dict.json", "assistant.json"}) {
             fs::copy_file(fs::path(VARNELO_FIXTURES) / "assistant" / file, root_ / "conf" / file);
         }
-        fs::current_path(root_);
         DataHelper::resetInstanceForTests();
         log_ = std::make_unique<LogCapture>();
     }
     void TearDown() override {
         log_.reset();
         DataHelper::resetInstanceForTests();
-        fs::current_path(previous_);
-        fs::remove_all(root_);
+        folder_.reset();
     }
 
     // The export's response to request.
@@ -90,7 +78,8 @@ protected:
     }
     static std::string text(const rapidjson::Value& value) { return JsonTools::toJsonText(value); }
 
-    fs::path previous_, root_;
+    std::unique_ptr<TestFolder> folder_;
+    fs::path root_;
     std::unique_ptr<LogCapture> log_;
 };
 

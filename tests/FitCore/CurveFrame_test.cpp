@@ -1,6 +1,7 @@
 // The curve request frame on a stub chip family: checks, refusals, flows and the answer.
 #include "FitCore/Data/AlgorithmDataHelper.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/TestFolder.h"
 #include "FitCore/curve/AlgorithmCurveFactory.h"
 #include "FitCore/curve/CurveBaseHandle.h"
 #include "Tools/Tools/LogService.h"
@@ -91,30 +92,16 @@ private:
 // "level|function|text".
 class CurveFrameTest : public ::testing::Test {
 protected:
-    // Parameterised test names hold "/": one folder per test, not a nest.
-    static std::string folderName() {
-        std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        for (char& c : name) {
-            if (c == '/') c = '_';
-        }
-        return name;
-    }
-
     void SetUp() override {
-        previous_ = fs::current_path();
-        root_ = fs::temp_directory_path() /
-                ("fitcore-frame-" + std::to_string(getpid()) + "-" + folderName());
-        fs::remove_all(root_);
-        fs::create_directories(root_);
-        fs::current_path(root_);
+        folder_ = std::make_unique<TestFolder>("fitcore-frame");
+        root_ = folder_->path();
         DataHelper::resetInstanceForTests();
         log_ = std::make_unique<LogCapture>();
     }
     void TearDown() override {
         log_.reset();
         DataHelper::resetInstanceForTests();
-        fs::current_path(previous_);
-        fs::remove_all(root_);
+        folder_.reset();
     }
 
     void useFixtureConf() {
@@ -131,7 +118,8 @@ protected:
         return buffer.GetString();
     }
 
-    fs::path previous_, root_;
+    std::unique_ptr<TestFolder> folder_;
+    fs::path root_;
     std::unique_ptr<LogCapture> log_;
 };
 

@@ -1,5 +1,6 @@
 // FitCore's configuration holder on fixture files in a temporary working directory.
 #include "FitCore/Data/AlgorithmDataHelper.h"
+#include "tests/support/TestFolder.h"
 #include "FitCore/curve/AlgorithmCurveFactory.h"
 
 #include <gtest/gtest.h>
@@ -23,19 +24,14 @@ constexpr double kSentinel = -12345.0;
 class DataHelperTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        previous_ = fs::current_path();
-        root_ = fs::temp_directory_path() /
-                ("fitcore-data-" + std::to_string(getpid()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(root_);
+        folder_ = std::make_unique<TestFolder>("fitcore-data");
+        root_ = folder_->path();
         fs::create_directories(root_ / "conf");
-        fs::current_path(root_);
         DataHelper::resetInstanceForTests();
     }
     void TearDown() override {
         DataHelper::resetInstanceForTests();
-        fs::current_path(previous_);
-        fs::remove_all(root_);
+        folder_.reset();
     }
 
     void useFixture(const char* file) {
@@ -63,7 +59,8 @@ protected:
         return values;
     }
 
-    fs::path previous_, root_;
+    std::unique_ptr<TestFolder> folder_;
+    fs::path root_;
 };
 
 const std::vector<double> kKestaBuiltInIn = {44.9, 47.3, 45.2, 44.3, 45.5, 45.5, 46.5, 47.2,

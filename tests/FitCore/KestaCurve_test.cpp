@@ -2,6 +2,7 @@
 // the exports of the built library as a host calls them.
 #include "FitCore/Data/AlgorithmDataHelper.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/TestFolder.h"
 #include "FitCore/curve/AlgorithmCurveFactory.h"
 #include "FitCore/curve/Kesta/KestaKernels.h"
 #include "Tools/Tools/LogService.h"
@@ -125,12 +126,8 @@ void expectCurvesOfCfg(const Value& body, const Value& requestCfg, const double 
 class KestaCurveTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        previous_ = fs::current_path();
-        root_ = fs::temp_directory_path() / ("fitcore-kesta-" + std::to_string(getpid()) + "-" +
-                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(root_);
-        fs::create_directories(root_);
-        fs::current_path(root_);
+        folder_ = std::make_unique<TestFolder>("fitcore-kesta");
+        root_ = folder_->path();
         DataHelper::resetInstanceForTests();
         DataHelper::getInstance()->loadModelAdaptation("TZ4N", in_, ymax0_, 2);
         AlgorithmCurveFactory::getInstance();  // its start-up line before the capture
@@ -140,8 +137,7 @@ protected:
     void TearDown() override {
         log_.reset();
         DataHelper::resetInstanceForTests();
-        fs::current_path(previous_);
-        fs::remove_all(root_);
+        folder_.reset();
     }
 
     void set(const char* path, const Value& value) { Pointer(path).Set(request_, Value(value, request_.GetAllocator())); }
@@ -168,7 +164,8 @@ protected:
         return found;
     }
 
-    fs::path previous_, root_;
+    std::unique_ptr<TestFolder> folder_;
+    fs::path root_;
     std::unique_ptr<LogCapture> log_;
     double in_[16] = {}, ymax0_[16] = {};
     Document request_, answer_;

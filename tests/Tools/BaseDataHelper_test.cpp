@@ -1,4 +1,5 @@
 #include "Tools/Data/BaseDataHelper.h"
+#include "tests/support/TestFolder.h"
 #include "Tools/Data/PathHelper.h"
 #include "Tools/Tools/LogService.h"
 
@@ -20,18 +21,12 @@ protected:
     void SetUp() override {
         // Built before the folder changes, so the log files stay where the other tests read them.
         LogService::getInstance();
-        previous_ = fs::current_path();
-        root_ = fs::temp_directory_path() / ("config-" + std::to_string(getpid()) + "-" +
-                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(root_);
+        folder_ = std::make_unique<TestFolder>("config");
+        root_ = folder_->path();
         fs::create_directories(root_ / "conf");
         fs::copy_file(fs::path(VARNELO_FIXTURES) / "config" / "sample.json", root_ / "conf" / "sample.json");
-        fs::current_path(root_);
     }
-    void TearDown() override {
-        fs::current_path(previous_);
-        fs::remove_all(root_);
-    }
+    void TearDown() override { folder_.reset(); }
     void write(const std::string& name, const std::string& text) { std::ofstream(root_ / "conf" / name) << text; }
     std::string read(const std::string& name) {
         std::ifstream in(root_ / "conf" / name, std::ios::binary);
@@ -39,7 +34,8 @@ protected:
         s << in.rdbuf();
         return s.str();
     }
-    fs::path previous_, root_;
+    std::unique_ptr<TestFolder> folder_;
+    fs::path root_;
 };
 
 TEST_F(ConfigFileTest, MemberTextsFollowTheirKinds) {
