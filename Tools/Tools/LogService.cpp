@@ -7,6 +7,23 @@
 
 #include <chrono>
 #include <cstring>
+#include <unistd.h>
+
+namespace {
+
+// "%P" with the process id read once: the stock flag asks the system on every line and sink.
+class ProcessIdFlag : public spdlog::custom_flag_formatter {
+public:
+    void format(const spdlog::details::log_msg&, const std::tm&, spdlog::memory_buf_t& dest) override {
+        dest.append(text_.data(), text_.data() + text_.size());
+    }
+    std::unique_ptr<custom_flag_formatter> clone() const override { return std::make_unique<ProcessIdFlag>(); }
+
+private:
+    std::string text_ = std::to_string(::getpid());
+};
+
+} // namespace
 
 LogService& LogService::getInstance() {
     static LogService instance;
@@ -40,8 +57,9 @@ void LogService::initLogger() {
     sinks_ = {consoleSink_, debugSink_, infoSink_, warnSink_, errSink_};
 
     auto logger = std::make_shared<spdlog::logger>("multi_sink", sinks_.begin(), sinks_.end());
-    logger->set_formatter(std::make_unique<spdlog::pattern_formatter>(
-        "[%P-%t] [%L] [%H:%M:%S,%e] [%s-%#] - %v", spdlog::pattern_time_type::local, "\r\n"));
+    auto formatter = std::make_unique<spdlog::pattern_formatter>(spdlog::pattern_time_type::local, "\r\n");
+    formatter->add_flag<ProcessIdFlag>('P').set_pattern("[%P-%t] [%L] [%H:%M:%S,%e] [%s-%#] - %v");
+    logger->set_formatter(std::move(formatter));
     logger->set_level(spdlog::level::debug);
     logger->flush_on(spdlog::level::info);
     spdlog::register_logger(logger);

@@ -52,7 +52,7 @@ TEST(LogServiceTest, CreatesTheFourDailyFilesWithTheLinePattern) {
         EXPECT_TRUE(fs::exists("./log/" + std::string(level) + "_" + today() + ".log")) << level;
     }
     const std::string info = readLog("info");
-    const std::regex line("\\[\\d+-\\d+\\] \\[I\\] \\[\\d\\d:\\d\\d:\\d\\d,\\d{3}\\] \\[Log_test\\.cpp-\\d+\\] - " +
+    const std::regex line("\\[" + std::to_string(getpid()) + "-\\d+\\] \\[I\\] \\[\\d\\d:\\d\\d:\\d\\d,\\d{3}\\] \\[Log_test\\.cpp-\\d+\\] - " +
                           text + "\r\n");
     EXPECT_TRUE(std::regex_search(info, line)) << info.substr(info.size() > 400 ? info.size() - 400 : 0);
 }
