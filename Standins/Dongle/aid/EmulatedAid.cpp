@@ -1,11 +1,8 @@
 #include "Standins/Dongle/aid/EmulatedAid.h"
 
-#include "AidLink/Protocol/Dsp/DspFrame.h"
-#include "AidLink/Protocol/Dsp/DspItems.h"
-#include "AidLink/Protocol/Dsp/DspReply.h"
-#include "AidLink/Protocol/Kesta/KestaProtocolTransformed.h"
-#include "AidLink/Protocol/Orvo/OrvoProtocolTransformed.h"
 #include "Standins/Dongle/DongleEmulator.h"
+#include "Standins/Dongle/aid/AidFrame.h"
+#include "Standins/Dongle/aid/AidItems.h"
 #include "Standins/Dongle/aid/SecondDialectRecord.h"
 
 #include <algorithm>
@@ -17,21 +14,24 @@
 
 namespace Standins {
 
-using protocol::DspFrame;
-using protocol::DspItems;
-using protocol::DspReply;
-using protocol::FrameRecord;
-
 namespace {
 
 constexpr int maxChannel = 9;   // one digit in the second dialect's records
-constexpr std::size_t maxTextBytes = 255 - DspFrame::itemBytes;
-
-std::uint8_t successControl(std::uint8_t control) { return static_cast<std::uint8_t>(0x90 | (control & 0x0F)); }
-std::uint8_t errorControl(std::uint8_t control) { return static_cast<std::uint8_t>(0xD0 | (control & 0x0F)); }
-
-// Where a reply's parts stand.
 constexpr std::size_t replyDI0At = 5;
+
+// What sets the families apart on the wire: the block slots, their sizes, the ear item.
+struct FamilyShape {
+    int modeSlots;
+    std::size_t modeBlockBytes;
+    std::size_t globalBlockBytes;
+    bool hasEar;
+    const char* series;
+};
+
+constexpr FamilyShape orvoShape{5, 12, 9, false, "Orvo"};
+constexpr FamilyShape kestaShape{6, 56, 12, true, "Kesta"};
+
+const FamilyShape& shapeOf(AidFamily family) { return family == AidFamily::Orvo ? orvoShape : kestaShape; }
 
 // Anything that starts like a data record for this ear is the aid's, well-formed or not.
 bool startsRecordFor(const Bytes& bytes, int channel)
@@ -48,24 +48,14 @@ bool startsRecordFor(const Bytes& bytes, int channel)
 
 struct EmulatedAid::State {
     State(AidFamily family, int channel)
-        : family(family), channel(channel)
+        : family(family), shape(shapeOf(family)), channel(channel), modeSlots(shape.modeSlots)
     {
-        const bool orvo = family == AidFamily::Orvo;
-        modeSlots = orvo ? protocol::Orvo::OrvoProtocolTransformed::modeSlots
-                         : protocol::Kesta::KestaProtocolTransformed::modeSlots;
-        modeBytes = orvo ? protocol::Orvo::OrvoProtocolTransformed::modePayloadBytes
-                         : protocol::Kesta::KestaProtocolTransformed::modePayloadBytes;
-        globalBytes = orvo ? protocol::Orvo::OrvoProtocolTransformed::globalPayloadBytes
-                           : protocol::Kesta::KestaProtocolTransformed::globalPayloadBytes;
         for (int slot = 0; slot <= modeSlots; ++slot)
             blocks.emplace_back(slotBytes(slot), 0);
-        deviceInfo[0x00] = orvo ? "Orvo" : "Kesta";
+        deviceInfo[0x00] = shape.series;
     }
 
-    std::size_t slotBytes(int slot) const
-    {
-        return static_cast<std::size_t>(slot == modeSlots ? globalBytes : modeBytes);
-    }
+    std::size_t slotBytes(int slot) const { return slot == modeSlots ? shape.globalBlockBytes : shape.modeBlockBytes; }
     bool isSlot(int slot) const { return slot >= 0 && slot <= modeSlots; }
 
     struct Answer {
@@ -77,8 +67,8 @@ struct EmulatedAid::State {
     Answer answer(const Bytes& frame)
     {
         std::lock_guard<std::mutex> lock(mutex);
-        FrameRecord request;
-        if (!DspFrame::parseRequest(frame.data(), static_cast<int>(frame.size()), request)) {
+        AidRequest request;
+        if (!AidFrame::parseRequest(frame, request)) {
             ++refused;
             return {};
         }
@@ -90,7 +80,7 @@ struct EmulatedAid::State {
         case AidFault::StaleReply:
             return {lastGood};
         case AidFault::DspError:
-            return {itemReply(errorControl(request.control), request, {})};
+            return {AidFrame::itemReply(AidFrame::errorControl(request.control), request, {})};
         case AidFault::WrongChecksum: {
             Bytes reply = serve(request, false);
             reply[reply.size() - 2] = static_cast<std::uint8_t>(reply[reply.size() - 2] + 1);
@@ -115,61 +105,60 @@ struct EmulatedAid::State {
     }
 
     // The aid's own answer; `apply` carries out a write.
-    Bytes serve(const FrameRecord& request, bool apply)
+    Bytes serve(const AidRequest& request, bool apply)
     {
         switch (request.control) {
-        case DspFrame::readControl:
-            return request.length == DspFrame::itemBytes ? read(request) : refuse(request);
-        case DspFrame::writeControl:
+        case AidFrame::readControl:
+            return request.payload.empty() ? read(request) : refuse(request);
+        case AidFrame::writeControl:
             return write(request, apply);
-        case DspFrame::commandControl:
-            return request.length == DspFrame::itemBytes && DspItems::contains(DspItems::commands, request.DI0)
-                       ? acknowledge(request)
-                       : refuse(request);
+        case AidFrame::commandControl:
+            return request.payload.empty() && AidItems::isCommand(request.DI0) ? acknowledge(request)
+                                                                               : refuse(request);
         default:
             return refuse(request);
         }
     }
 
-    Bytes read(const FrameRecord& request)
+    Bytes read(const AidRequest& request)
     {
         const std::uint8_t DI0 = request.DI0;
         switch (request.DI1) {
-        case DspItems::blockItem:
-            return isSlot(DI0) ? itemReply(0x91, request, blocks[DI0]) : refuse(request);
-        case DspItems::modeSelectionItem:
+        case AidItems::block:
+            return isSlot(DI0) ? item(request, blocks[DI0]) : refuse(request);
+        case AidItems::modeSelection:
             if (DI0 == 0x00)
-                return itemReply(0x91, request, {mode});
+                return item(request, {mode});
             if (DI0 >= 0x01 && DI0 <= 0x04)
-                return itemReply(0x91, request, {levels[DI0 - 1]});
-            if (DI0 == 0xFF)
-                return itemReply(0x91, request, {mode, levels[0], levels[1], levels[2], levels[3]});
+                return item(request, {levels[DI0 - 1]});
+            if (DI0 == AidItems::allModeSelection)
+                return item(request, {mode, levels[0], levels[1], levels[2], levels[3]});
             return refuse(request);
-        case DspItems::earItem:
-            return hasEar(request) ? itemReply(0x91, request, {ear}) : refuse(request);
-        case DspItems::deviceInfoItem: {
-            if (DspItems::deviceInfoIndex(DI0) < 0)
+        case AidItems::ear:
+            return hasEar(request) ? item(request, {ear}) : refuse(request);
+        case AidItems::deviceInfo: {
+            if (!AidItems::isDeviceInfo(DI0))
                 return refuse(request);
             const auto text = deviceInfo.find(DI0);
-            return itemReply(0x91, request, text == deviceInfo.end() ? Bytes() : bytesOf(text->second));
+            return item(request, text == deviceInfo.end() ? Bytes() : bytesOf(text->second));
         }
         default:
             return refuse(request);
         }
     }
 
-    Bytes write(const FrameRecord& request, bool apply)
+    Bytes write(const AidRequest& request, bool apply)
     {
-        const Bytes payload(request.data, request.data + (request.length - DspFrame::itemBytes));
-        if (request.DI1 == DspItems::blockItem) {
-            const int slot = request.DI0 >= DspItems::trialOffset ? request.DI0 - DspItems::trialOffset : request.DI0;
+        const Bytes& payload = request.payload;
+        if (request.DI1 == AidItems::block) {
+            const int slot = request.DI0 >= AidItems::trialOffset ? request.DI0 - AidItems::trialOffset : request.DI0;
             if (!isSlot(slot) || payload.size() != slotBytes(slot))
                 return refuse(request);
             if (apply)
                 blocks[static_cast<std::size_t>(slot)] = payload;
             return acknowledge(request);
         }
-        if (request.DI1 == DspItems::earItem && hasEar(request) && payload.size() == 1) {
+        if (request.DI1 == AidItems::ear && hasEar(request) && payload.size() == 1) {
             if (apply)
                 ear = payload[0];
             return acknowledge(request);
@@ -177,35 +166,33 @@ struct EmulatedAid::State {
         return refuse(request);
     }
 
-    bool hasEar(const FrameRecord& request) const
-    {
-        return family == AidFamily::Kesta && DspItems::contains(DspItems::earSelection, request.DI0);
-    }
+    bool hasEar(const AidRequest& request) const { return shape.hasEar && request.DI0 == AidItems::earDI0; }
 
-    static Bytes itemReply(std::uint8_t control, const FrameRecord& request, const Bytes& payload)
+    static Bytes item(const AidRequest& request, const Bytes& payload)
     {
-        Bytes data(DspFrame::itemBytes + payload.size());
-        data[0] = request.DI0;
-        data[1] = request.DI1;
-        std::copy(payload.begin(), payload.end(), data.begin() + DspFrame::itemBytes);
-        return DspReply::replyBytes(control, data);
+        return AidFrame::itemReply(AidFrame::itemReplyControl, request, payload);
     }
-    static Bytes acknowledge(const FrameRecord& request) { return itemReply(successControl(request.control), request, {}); }
-    static Bytes refuse(const FrameRecord& request) { return itemReply(errorControl(request.control), request, {}); }
+    static Bytes acknowledge(const AidRequest& request)
+    {
+        return AidFrame::itemReply(AidFrame::successControl(request.control), request, {});
+    }
+    static Bytes refuse(const AidRequest& request)
+    {
+        return AidFrame::itemReply(AidFrame::errorControl(request.control), request, {});
+    }
 
     // The same answer for the neighbouring item, its checksum made good again.
     static Bytes renamed(Bytes reply)
     {
         reply[replyDI0At] ^= 0x01;
-        reply[reply.size() - 2] = DspFrame::checkSum(reply.data() + 2, static_cast<int>(reply.size()) - 4);
+        AidFrame::resum(reply);
         return reply;
     }
 
     const AidFamily family;
+    const FamilyShape& shape;
     const int channel;
-    int modeSlots = 0;
-    int modeBytes = 0;
-    int globalBytes = 0;
+    const int modeSlots;
 
     mutable std::mutex mutex;   // guards everything below
     std::vector<Bytes> blocks;
@@ -252,13 +239,8 @@ void EmulatedAid::attach(DongleEmulator& emulator, AidCarrier carrier)
 {
     const std::shared_ptr<State> state = state_;
     if (carrier == AidCarrier::BareFrames) {
-        emulator.addFramer([](const Bytes& pending) {
-            return static_cast<std::size_t>(DspFrame::requestLength(pending.data(), static_cast<int>(pending.size())));
-        });
-        emulator.onCompute(
-            [](const Bytes& bytes) {
-                return bytes.size() >= 2 && bytes[0] == DspFrame::start && bytes[1] == DspFrame::head;
-            },
+        emulator.addFramer(&AidFrame::requestLength);
+        emulator.onCompute(&AidFrame::startsRequest,
             [state](const Bytes& bytes) {
                 State::Answer answer = state->answer(bytes);
                 std::lock_guard<std::mutex> lock(state->mutex);
@@ -367,9 +349,9 @@ std::uint8_t EmulatedAid::ear() const
 
 void EmulatedAid::setDeviceInfo(std::uint8_t DI0, std::string text)
 {
-    if (DspItems::deviceInfoIndex(DI0) < 0)
+    if (!AidItems::isDeviceInfo(DI0))
         throw std::invalid_argument("EmulatedAid: no such device-information item");
-    if (text.size() > maxTextBytes)
+    if (text.size() > AidFrame::maxReplyPayloadBytes)
         throw std::invalid_argument("EmulatedAid: device-information text too long for one frame");
     std::lock_guard<std::mutex> lock(state_->mutex);
     state_->deviceInfo[DI0] = std::move(text);
@@ -378,8 +360,7 @@ void EmulatedAid::setDeviceInfo(std::uint8_t DI0, std::string text)
 Bytes EmulatedAid::modeReport() const
 {
     std::lock_guard<std::mutex> lock(state_->mutex);
-    const std::uint8_t levels[4] = {state_->levels[0], state_->levels[1], state_->levels[2], state_->levels[3]};
-    return DspReply::modeReport(state_->mode, levels);
+    return AidFrame::modeReport(state_->mode, state_->levels);
 }
 
 Bytes EmulatedAid::uploadRecord() const
