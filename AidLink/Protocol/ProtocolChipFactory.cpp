@@ -4,11 +4,13 @@
 #include "AidLink/Protocol/Orvo/OrvoProtocolFactory.h"
 #include "AidLink/Protocol/ProtocolTypes.h"
 #include "AidLink/Protocol/Zuna/ZunaProtocolFactory.h"
+#include "Tools/Protocol/ChipType.h"
 #include "Tools/Tools/JsonParser.h"
 #include "Tools/Tools/JsonTools.h"
 #include "Tools/Tools/Log.h"
 
 #include <exception>
+#include <optional>
 
 namespace protocol {
 
@@ -16,21 +18,33 @@ namespace {
 
 constexpr std::uint8_t noDI0 = 0xFF;
 
+// A family's factory with the request text, or without one (null request) for uploads.
+template <typename Factory>
+std::unique_ptr<ProtocolChipFactory> make(const char* request)
+{
+    return request ? std::make_unique<Factory>(request) : std::make_unique<Factory>();
+}
+
+struct FamilyFactory {
+    ChipType chipType;
+    std::unique_ptr<ProtocolChipFactory> (*create)(const char* request);
+};
+
+constexpr FamilyFactory familyFactories[] = {
+    {ChipType::Orvo, &make<Orvo::OrvoProtocolFactory>},
+    {ChipType::Zuna, &make<Zuna::ZunaProtocolFactory>},
+    {ChipType::Kesta, &make<Kesta::KestaProtocolFactory>},
+};
+
 std::unique_ptr<ProtocolChipFactory> familyFactory(int chipType, const char* request)
 {
-    switch (chipType) {
-    case ChipTypes::orvo:
-        return request ? std::make_unique<Orvo::OrvoProtocolFactory>(request)
-                       : std::make_unique<Orvo::OrvoProtocolFactory>();
-    case ChipTypes::zuna:
-        return request ? std::make_unique<Zuna::ZunaProtocolFactory>(request)
-                       : std::make_unique<Zuna::ZunaProtocolFactory>();
-    case ChipTypes::kesta:
-        return request ? std::make_unique<Kesta::KestaProtocolFactory>(request)
-                       : std::make_unique<Kesta::KestaProtocolFactory>();
-    default:
+    const std::optional<ChipType> family = chipTypeOf(chipType);
+    if (!family)
         return nullptr;
-    }
+    for (const FamilyFactory& entry : familyFactories)
+        if (entry.chipType == *family)
+            return entry.create(request);
+    return nullptr;
 }
 
 } // namespace

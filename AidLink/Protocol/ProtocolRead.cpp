@@ -1,7 +1,7 @@
 #include "AidLink/Protocol/ProtocolRead.h"
 
 #include "AidLink/Protocol/Dsp/DspItems.h"
-#include "AidLink/Protocol/ProtocolTypes.h"
+#include "Tools/Protocol/ChipType.h"
 
 namespace protocol {
 
@@ -18,7 +18,7 @@ int ProtocolRead::checkParams(char*&)
     case DspItems::modeSelectionItem:
         return DspItems::contains(DspItems::modeSelection, DI0) ? 0 : 1;
     case DspItems::earItem:
-        return DspItems::contains(DspItems::earSelection, DI0) && getChipType() == ChipTypes::kesta ? 0 : 1;
+        return DspItems::contains(DspItems::earSelection, DI0) && getChipType() == toInt(ChipType::Kesta) ? 0 : 1;
     case DspItems::deviceInfoItem:
         return DspItems::contains(DspItems::deviceInfo, DI0) ? 0 : 1;
     default:
@@ -34,7 +34,7 @@ int ProtocolRead::load()
     readStore_.chipType = chipType;
     requestStore_.chipType = chipType;
     readStore_.modeIndex = requestStore_.DI0;
-    return static_cast<unsigned>(chipType) > ChipTypes::last ? 1 : 0;
+    return chipTypeOf(chipType) ? 0 : 1;
 }
 
 int ProtocolRead::coreHandle(std::uint8_t* out)

@@ -2,14 +2,6 @@
 
 namespace protocol {
 
-// The chip families named by the request's "chipType".
-struct ChipTypes {
-    static constexpr int orvo = 0;
-    static constexpr int zuna = 1;
-    static constexpr int kesta = 2;
-    static constexpr unsigned last = 2;
-};
-
 // The operations named by the request's "protocolType".
 struct ProtocolTypes {
     static constexpr int read = 0;

@@ -3,7 +3,7 @@
 #include "AidLink/Data/DataHelper.h"
 #include "AidLink/Protocol/Dsp/DspItems.h"
 #include "AidLink/Protocol/Dsp/ProtocolTransformed.h"
-#include "AidLink/Protocol/ProtocolTypes.h"
+#include "Tools/Protocol/ChipType.h"
 #include "Tools/Tools/JsonTools.h"
 #include "Tools/Tools/Log.h"
 
@@ -47,7 +47,7 @@ int ProtocolWrite::load()
     requestStore_.DI1 = hexByte(request, "DI1", requestStore_.DI1);
     if (JsonTools::findMember(request, "chipType"))
         requestStore_.chipType = JsonTools::getIntValue(request, "chipType");
-    if (static_cast<unsigned>(requestStore_.chipType) > ChipTypes::last) {
+    if (!chipTypeOf(requestStore_.chipType)) {
         LOG_ERROR("Incorrect parameter:{}", "chipType");
         return 1;
     }

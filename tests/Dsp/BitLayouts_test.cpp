@@ -1,6 +1,7 @@
 #include "AidLink/Protocol/Dsp/ProtocolTransformed.h"
 #include "AidLink/Protocol/Kesta/KestaProtocolTransformed.h"
 #include "AidLink/Protocol/Orvo/OrvoProtocolTransformed.h"
+#include "Tools/Protocol/ChipType.h"
 
 #include "DspTestSupport.h"
 
@@ -270,7 +271,7 @@ protocol::ReplyItem blockItem(std::uint8_t DI0, const Bytes& payload)
 TEST(BitLayoutsTest, DecodedBlockReplacesTheSlotsRecord)
 {
     protocol::ReadItemStore store;
-    store.chipType = ProtocolTransformed::kestaChip;
+    store.chipType = protocol::toInt(protocol::ChipType::Kesta);
     store.modeIndex = 3;
     auto old = std::make_shared<Kesta::ModeConf>();
     std::weak_ptr<Kesta::ModeConf> oldHandle = old;
@@ -314,10 +315,10 @@ TEST_P(RefusedDecodes, StoreNothing)
 }
 
 INSTANTIATE_TEST_SUITE_P(Dsp, RefusedDecodes, ::testing::Values(
-    RefusedDecode{"OrvoShortBlock", ProtocolTransformed::orvoChip, 0, 11},
-    RefusedDecode{"KestaLongBlock", ProtocolTransformed::kestaChip, 0, 57},
-    RefusedDecode{"OrvoSlotOfGlobal", ProtocolTransformed::orvoChip, 5, 12},
-    RefusedDecode{"KestaSlotPastStore", ProtocolTransformed::kestaChip, 0xA0, 56},
+    RefusedDecode{"OrvoShortBlock", protocol::toInt(protocol::ChipType::Orvo), 0, 11},
+    RefusedDecode{"KestaLongBlock", protocol::toInt(protocol::ChipType::Kesta), 0, 57},
+    RefusedDecode{"OrvoSlotOfGlobal", protocol::toInt(protocol::ChipType::Orvo), 5, 12},
+    RefusedDecode{"KestaSlotPastStore", protocol::toInt(protocol::ChipType::Kesta), 0xA0, 56},
     RefusedDecode{"ZunaHasNoLayout", 1, 0, 12},
     RefusedDecode{"UnsetChipType", -1, 0, 12}),
     [](const ::testing::TestParamInfo<RefusedDecode>& info) { return std::string(info.param.name); });

@@ -1,5 +1,6 @@
 #include "AidLink/Protocol/Dsp/DspFrame.h"
 #include "AidLink/Protocol/Dsp/ProtocolTransformed.h"
+#include "Tools/Protocol/ChipType.h"
 
 #include "DspTestSupport.h"
 
@@ -67,7 +68,7 @@ RequestItemStore storeFor(int chipType, int modeIndex)
     RequestItemStore store;
     store.chipType = chipType;
     store.modeIndex = static_cast<std::uint8_t>(modeIndex);
-    if (chipType == ProtocolTransformed::orvoChip) {
+    if (chipType == protocol::toInt(protocol::ChipType::Orvo)) {
         store.modes[modeIndex].set(std::make_shared<protocol::Orvo::ModeConf>(orvoMode()));
         store.global.set(std::make_shared<protocol::Orvo::GlobalConf>(orvoGlobal()));
     } else {
@@ -113,8 +114,8 @@ TEST_P(RequestFrames, AreByteForByte)
     EXPECT_EQ(hexOf(frameFor(GetParam())), hexOf(hex(GetParam().expected)));
 }
 
-constexpr int orvo = ProtocolTransformed::orvoChip;
-constexpr int kesta = ProtocolTransformed::kestaChip;
+constexpr int orvo = protocol::toInt(protocol::ChipType::Orvo);
+constexpr int kesta = protocol::toInt(protocol::ChipType::Kesta);
 
 INSTANTIATE_TEST_SUITE_P(Dsp, RequestFrames, ::testing::Values(
     FrameCase{"OrvoReadMode0", orvo, Operation::Read, 0x00, 0x03, 0, "FE 68 11 02 00 03 7E 16"},

@@ -15,10 +15,22 @@ struct BitRun {
     int width;
 };
 
+// A family's table of runs for one block.
+struct BitRuns {
+    const BitRun* runs;
+    std::size_t count;
+};
+
 // Moves record fields into a payload and back by a table of runs.
 class BitLayout {
 public:
     static constexpr int maxPayloadBits = 512;
+
+    template <std::size_t N>
+    static constexpr BitRuns table(const BitRun (&runs)[N])
+    {
+        return BitRuns{runs, N};
+    }
 
     // Elements `first` .. `first + count - 1` of an array field.
     static constexpr BitRun elements(std::size_t arrayOffset, int valueBytes, int first, int count, int firstBit,

@@ -1,16 +1,39 @@
 #pragma once
+#include "AidLink/Protocol/Dsp/BitLayout.h"
 #include "AidLink/Protocol/Dsp/ProtocolTransformed.h"
 
+#include <cstdint>
 #include <memory>
 
 namespace protocol {
 
-// The store side of a family's converter, shared by the families. Family supplies
-// modeSlots, modePayloadBytes, globalPayloadBytes, encodeMode/decodeMode and
-// encodeGlobal/decodeGlobal.
+// A family's converter, shared by the families. Family supplies modeSlots,
+// modePayloadBytes, globalPayloadBytes and the bit layouts modeLayout and globalLayout.
 template <typename Family, typename ModeRecord, typename GlobalRecord>
 class FamilyTransformed : public ProtocolTransformed {
 public:
+    static void encodeMode(const ModeRecord& conf, std::uint8_t* payload)
+    {
+        BitLayout::pack(&conf, Family::modeLayout.runs, Family::modeLayout.count, payload, Family::modePayloadBytes);
+    }
+    static ModeRecord decodeMode(const std::uint8_t* payload)
+    {
+        ModeRecord conf{};
+        BitLayout::unpack(payload, Family::modeLayout.runs, Family::modeLayout.count, &conf);
+        return conf;
+    }
+    static void encodeGlobal(const GlobalRecord& conf, std::uint8_t* payload)
+    {
+        BitLayout::pack(&conf, Family::globalLayout.runs, Family::globalLayout.count, payload,
+                        Family::globalPayloadBytes);
+    }
+    static GlobalRecord decodeGlobal(const std::uint8_t* payload)
+    {
+        GlobalRecord conf{};
+        BitLayout::unpack(payload, Family::globalLayout.runs, Family::globalLayout.count, &conf);
+        return conf;
+    }
+
     int decodeModeConf(const ReplyItem& item, ReadItemStore& store) override
     {
         if (store.modeIndex >= Family::modeSlots || item.payloadLength() != Family::modePayloadBytes)

@@ -2,19 +2,20 @@
 
 #include "AidLink/Protocol/Kesta/KestaProtocolTransformed.h"
 #include "AidLink/Protocol/Orvo/OrvoProtocolTransformed.h"
+#include "Tools/Protocol/ChipType.h"
+
+#include <optional>
 
 namespace protocol {
 
 std::unique_ptr<ProtocolTransformed> ProtocolTransformed::forChip(int chipType)
 {
-    switch (chipType) {
-    case orvoChip:
+    const std::optional<ChipType> family = chipTypeOf(chipType);
+    if (family == ChipType::Orvo)
         return std::make_unique<Orvo::OrvoProtocolTransformed>();
-    case kestaChip:
+    if (family == ChipType::Kesta)
         return std::make_unique<Kesta::KestaProtocolTransformed>();
-    default:
-        return nullptr;
-    }
+    return nullptr;
 }
 
 int ProtocolTransformed::modeDecode(const ReplyItem& item, ReadItemStore& store)

@@ -12,9 +12,6 @@ namespace protocol {
 // slot index outside the store, a payload not of the block's size, or no record to send.
 class ProtocolTransformed {
 public:
-    static constexpr int orvoChip = 0;
-    static constexpr int kestaChip = 2;
-
     virtual ~ProtocolTransformed() = default;
 
     // The item's payload becomes a new record in modes[modeIndex] of the read store.
@@ -24,7 +21,7 @@ public:
     virtual int decodeGlobalConf(const ReplyItem& item, ReadItemStore& store) = 0;
     virtual int encodeGlobalConf(const RequestItemStore& store, FrameRecord& frame) = 0;
 
-    // By the store's chipType (0 Orvo, 2 Kesta); any other chip type does nothing (1).
+    // By the store's chipType (Orvo or Kesta); any other chip type does nothing (1).
     static int modeDecode(const ReplyItem& item, ReadItemStore& store);
     static int modeEncode(const RequestItemStore& store, FrameRecord& frame);
     static int globalDecode(const ReplyItem& item, ReadItemStore& store);

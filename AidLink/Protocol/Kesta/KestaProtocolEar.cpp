@@ -1,7 +1,7 @@
 #include "AidLink/Protocol/Kesta/KestaProtocolEar.h"
 
 #include "AidLink/Protocol/Dsp/DspItems.h"
-#include "AidLink/Protocol/ProtocolTypes.h"
+#include "Tools/Protocol/ChipType.h"
 #include "Tools/Tools/JsonTools.h"
 #include "Tools/Tools/Log.h"
 
@@ -28,7 +28,7 @@ int KestaProtocolEar::checkParams(char*&)
             return 1;
         }
     }
-    if (JsonTools::getIntValue(request, "chipType") != ChipTypes::kesta) {
+    if (JsonTools::getIntValue(request, "chipType") != toInt(ChipType::Kesta)) {
         LOG_ERROR("Incorrect parameter:{}", "ChipType only suppert Kesta");
         return 1;
     }

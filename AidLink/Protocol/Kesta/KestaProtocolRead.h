@@ -1,4 +1,5 @@
 #pragma once
+#include "AidLink/Protocol/Kesta/KestaProtocolFamily.h"
 #include "AidLink/Protocol/ProtocolRead.h"
 
 namespace protocol {
@@ -7,8 +8,8 @@ namespace Kesta {
 // Reads of a Kesta aid: mode slots 0x00-0x05, the global block 0x06, and the ear item.
 class KestaProtocolRead : public ProtocolRead {
 public:
-    static constexpr std::uint8_t modeEnd = 0x05;
-    static constexpr std::uint8_t globalIndex = 0x06;
+    static constexpr std::uint8_t modeEnd = KestaProtocolFamily::modeEnd;
+    static constexpr std::uint8_t globalIndex = KestaProtocolFamily::globalIndex;
 
     explicit KestaProtocolRead(const char* request);
 

@@ -3,7 +3,6 @@
 #include "AidLink/Protocol/Dsp/BitLayout.h"
 
 #include <cstddef>
-#include <iterator>
 
 namespace protocol {
 namespace Kesta {
@@ -23,7 +22,7 @@ constexpr BitRun elements(std::size_t arrayOffset, int first, int count, int fir
 }
 
 // No field crosses a 32-bit word of the payload; the gaps pad the words.
-constexpr BitRun modeLayout[] = {
+constexpr BitRun modeRuns[] = {
     field(offsetof(ModeConf, inModel), 0, 4),
     elements(offsetof(ModeConf, pag), 0, 2, 4, 4),
     elements(offsetof(ModeConf, padg), 0, 2, 12, 2),
@@ -53,7 +52,7 @@ constexpr BitRun modeLayout[] = {
 };
 
 // The fields follow each other from bit 0 in record order; bits 82-95 stay 0.
-constexpr BitRun globalLayout[] = {
+constexpr BitRun globalRuns[] = {
     field(offsetof(GlobalConf, SWMode), 0, 2),
     field(offsetof(GlobalConf, VCMode), 2, 2),
     field(offsetof(GlobalConf, VCEN), 4, 1),
@@ -88,36 +87,15 @@ constexpr BitRun globalLayout[] = {
     elements(offsetof(GlobalConf, LE), 0, 4, 78, 1),
 };
 
-static_assert(BitLayout::isSound(modeLayout, KestaProtocolTransformed::modePayloadBytes, sizeof(ModeConf)),
+static_assert(BitLayout::isSound(modeRuns, KestaProtocolTransformed::modePayloadBytes, sizeof(ModeConf)),
               "Kesta mode layout");
-static_assert(BitLayout::isSound(globalLayout, KestaProtocolTransformed::globalPayloadBytes, sizeof(GlobalConf)),
+static_assert(BitLayout::isSound(globalRuns, KestaProtocolTransformed::globalPayloadBytes, sizeof(GlobalConf)),
               "Kesta global layout");
 
 } // namespace
 
-void KestaProtocolTransformed::encodeMode(const ModeConf& conf, std::uint8_t* payload)
-{
-    BitLayout::pack(&conf, modeLayout, std::size(modeLayout), payload, modePayloadBytes);
-}
-
-ModeConf KestaProtocolTransformed::decodeMode(const std::uint8_t* payload)
-{
-    ModeConf conf{};
-    BitLayout::unpack(payload, modeLayout, std::size(modeLayout), &conf);
-    return conf;
-}
-
-void KestaProtocolTransformed::encodeGlobal(const GlobalConf& conf, std::uint8_t* payload)
-{
-    BitLayout::pack(&conf, globalLayout, std::size(globalLayout), payload, globalPayloadBytes);
-}
-
-GlobalConf KestaProtocolTransformed::decodeGlobal(const std::uint8_t* payload)
-{
-    GlobalConf conf{};
-    BitLayout::unpack(payload, globalLayout, std::size(globalLayout), &conf);
-    return conf;
-}
+const BitRuns KestaProtocolTransformed::modeLayout = BitLayout::table(modeRuns);
+const BitRuns KestaProtocolTransformed::globalLayout = BitLayout::table(globalRuns);
 
 } // namespace Kesta
 } // namespace protocol

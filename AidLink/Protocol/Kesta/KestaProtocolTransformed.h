@@ -1,4 +1,5 @@
 #pragma once
+#include "AidLink/Protocol/Dsp/BitLayout.h"
 #include "AidLink/Protocol/Dsp/DspItems.h"
 #include "AidLink/Protocol/Dsp/FamilyTransformed.h"
 #include "Tools/Protocol/Utils/KestaConf.h"
@@ -16,10 +17,8 @@ public:
     static constexpr int globalPayloadBytes = 12;
 
     // overGain is not sent; decoding leaves it 0.
-    static void encodeMode(const ModeConf& conf, std::uint8_t* payload);
-    static ModeConf decodeMode(const std::uint8_t* payload);
-    static void encodeGlobal(const GlobalConf& conf, std::uint8_t* payload);
-    static GlobalConf decodeGlobal(const std::uint8_t* payload);
+    static const BitRuns modeLayout;
+    static const BitRuns globalLayout;
 };
 
 } // namespace Kesta

@@ -1,22 +1,14 @@
 #pragma once
-#include "AidLink/Protocol/ProtocolWrite.h"
+#include "AidLink/Protocol/Dsp/DspProtocolWrite.h"
+#include "AidLink/Protocol/Kesta/KestaProtocolFamily.h"
 
 namespace protocol {
 namespace Kesta {
 
 // Writes of a Kesta aid: mode slots 0x00-0x05, the global block 0x06.
-class KestaProtocolWrite : public ProtocolWrite {
+class KestaProtocolWrite : public DspProtocolWrite<KestaProtocolFamily> {
 public:
-    static constexpr std::uint8_t modeEnd = 0x05;
-    static constexpr std::uint8_t globalIndex = 0x06;
-
-    explicit KestaProtocolWrite(const char* request);
-
-    std::uint8_t getModeEnd() override;
-    std::uint8_t getGlobalIndex() override;
-    // Refused unless the "cfg" is complete and converts.
-    int loadModeConf(const rapidjson::Document& request) override;
-    int loadGlobalConf(const rapidjson::Value& global) override;
+    using DspProtocolWrite::DspProtocolWrite;
 };
 
 } // namespace Kesta

@@ -1,16 +1,16 @@
 #pragma once
-#include "AidLink/Protocol/ProtocolChipFactory.h"
+#include "AidLink/Protocol/Dsp/DspProtocolFactory.h"
+#include "AidLink/Protocol/Orvo/OrvoProtocolRead.h"
+#include "AidLink/Protocol/Orvo/OrvoProtocolTry.h"
+#include "AidLink/Protocol/Orvo/OrvoProtocolWrite.h"
 
 namespace protocol {
 namespace Orvo {
 
 // The protocol objects of an Orvo aid: read, control, upload, write and trial write.
-class OrvoProtocolFactory : public ProtocolChipFactory {
+class OrvoProtocolFactory : public DspProtocolFactory<OrvoProtocolRead, OrvoProtocolWrite, OrvoProtocolTry> {
 public:
-    OrvoProtocolFactory();
-    explicit OrvoProtocolFactory(const char* request);
-
-    void createProtocol(int protocolType, std::uint8_t DI0) override;
+    using DspProtocolFactory::DspProtocolFactory;
 };
 
 } // namespace Orvo

@@ -3,14 +3,13 @@
 #include "AidLink/Protocol/Dsp/BitLayout.h"
 
 #include <cstddef>
-#include <iterator>
 
 namespace protocol {
 namespace Orvo {
 
 namespace {
 
-constexpr BitRun modeLayout[] = {
+constexpr BitRun modeRuns[] = {
     {offsetof(ModeConf, input), 1, 1, 0, 3},
     {offsetof(ModeConf, preamplifier), 1, 2, 3, 3},
     {offsetof(ModeConf, overGainFine), 4, 1, 9, 3},
@@ -27,7 +26,7 @@ constexpr BitRun modeLayout[] = {
     // bits 91-95 stay 0
 };
 
-constexpr BitRun globalLayout[] = {
+constexpr BitRun globalRuns[] = {
     // bits 0-1 stay 0
     {offsetof(GlobalConf, InputCal), 1, 1, 2, 6},
     {offsetof(GlobalConf, SwMode), 1, 1, 8, 2},
@@ -62,36 +61,15 @@ constexpr BitRun globalLayout[] = {
     // bits 68-71 stay 0
 };
 
-static_assert(BitLayout::isSound(modeLayout, OrvoProtocolTransformed::modePayloadBytes, sizeof(ModeConf)),
+static_assert(BitLayout::isSound(modeRuns, OrvoProtocolTransformed::modePayloadBytes, sizeof(ModeConf)),
               "Orvo mode layout");
-static_assert(BitLayout::isSound(globalLayout, OrvoProtocolTransformed::globalPayloadBytes, sizeof(GlobalConf)),
+static_assert(BitLayout::isSound(globalRuns, OrvoProtocolTransformed::globalPayloadBytes, sizeof(GlobalConf)),
               "Orvo global layout");
 
 } // namespace
 
-void OrvoProtocolTransformed::encodeMode(const ModeConf& conf, std::uint8_t* payload)
-{
-    BitLayout::pack(&conf, modeLayout, std::size(modeLayout), payload, modePayloadBytes);
-}
-
-ModeConf OrvoProtocolTransformed::decodeMode(const std::uint8_t* payload)
-{
-    ModeConf conf{};
-    BitLayout::unpack(payload, modeLayout, std::size(modeLayout), &conf);
-    return conf;
-}
-
-void OrvoProtocolTransformed::encodeGlobal(const GlobalConf& conf, std::uint8_t* payload)
-{
-    BitLayout::pack(&conf, globalLayout, std::size(globalLayout), payload, globalPayloadBytes);
-}
-
-GlobalConf OrvoProtocolTransformed::decodeGlobal(const std::uint8_t* payload)
-{
-    GlobalConf conf{};
-    BitLayout::unpack(payload, globalLayout, std::size(globalLayout), &conf);
-    return conf;
-}
+const BitRuns OrvoProtocolTransformed::modeLayout = BitLayout::table(modeRuns);
+const BitRuns OrvoProtocolTransformed::globalLayout = BitLayout::table(globalRuns);
 
 } // namespace Orvo
 } // namespace protocol

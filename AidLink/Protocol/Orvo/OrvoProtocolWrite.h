@@ -1,17 +1,14 @@
 #pragma once
-#include "AidLink/Protocol/ProtocolWrite.h"
+#include "AidLink/Protocol/Dsp/DspProtocolWrite.h"
+#include "AidLink/Protocol/Orvo/OrvoProtocolFamily.h"
 
 namespace protocol {
 namespace Orvo {
 
 // Writes of an Orvo aid: mode slots 0x00-0x04, the global block 0x05.
-class OrvoProtocolWrite : public ProtocolWrite {
+class OrvoProtocolWrite : public DspProtocolWrite<OrvoProtocolFamily> {
 public:
-    explicit OrvoProtocolWrite(const char* request);
-
-    // Refused unless the "cfg" is complete and converts.
-    int loadModeConf(const rapidjson::Document& request) override;
-    int loadGlobalConf(const rapidjson::Value& global) override;
+    using DspProtocolWrite::DspProtocolWrite;
 };
 
 } // namespace Orvo
