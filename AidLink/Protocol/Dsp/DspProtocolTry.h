@@ -5,8 +5,7 @@
 
 namespace protocol {
 
-// Trial writes: the blocks of Write, each named by its DI0 plus the trial offset (0x80);
-// the aid tries them without keeping them.
+// Trial writes: the blocks of Write, each named by its DI0 plus the trial offset (0x80).
 template <typename Write>
 class DspProtocolTry : public Write {
 public:
