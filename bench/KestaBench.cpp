@@ -1,5 +1,6 @@
 #include "FitCore/curve/Kesta/KestaKernelTables.h"
 #include "FitCore/curve/Kesta/KestaKernels.h"
+#include "FitCore/curve/kernel/KernelLevels.h"
 
 #include <benchmark/benchmark.h>
 
@@ -57,7 +58,7 @@ void BM_SearchArithmeticFloor(benchmark::State& state)
     std::vector<double> a[3], cost(kestaCandidateCount);
     for (int level = 0; level < 3; ++level) {
         a[level].resize(kestaCandidateCount);
-        for (int n = 0; n < kestaCandidateCount; ++n) a[level][n] = kestaInputLevelDb[level] + (n % 997) * 0.1 - 60;
+        for (int n = 0; n < kestaCandidateCount; ++n) a[level][n] = Algorithm::Kernel::inputLevelDb[level] + (n % 997) * 0.1 - 60;
     }
     double target[16][3];
     for (int i = 0; i < 16; ++i)
@@ -103,7 +104,7 @@ void BM_KestaNewFitKernel(benchmark::State& state)
     double target[19][3], in[16];
     for (int n = 0; n < 19; ++n)
         for (int level = 0; level < 3; ++level)
-            target[n][level] = kestaInputLevelDb[level] + 30 - 8 * level + 0.7 * n;
+            target[n][level] = Algorithm::Kernel::inputLevelDb[level] + 30 - 8 * level + 0.7 * n;
     for (int i = 0; i < 16; ++i) in[i] = 5 - 0.5 * i;
     double o, p, e[16], t[16], r[16];
     for (auto _ : state) {

@@ -1,6 +1,7 @@
 #include "FitCore/Data/AlgorithmDataHelper.h"
 
 #include "Tools/Data/BaseDataHelper.h"
+#include "Tools/Protocol/ChipType.h"
 #include "Tools/Tools/JsonParser.h"
 #include "Tools/Tools/JsonTools.h"
 #include "Tools/Tools/Log.h"
@@ -11,6 +12,8 @@
 #include <cstdlib>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <string_view>
 
 namespace {
 
@@ -30,9 +33,9 @@ constexpr double kZunaDefaultYmaxDb[DataHelper::kZunaChannels] = {110, 110, 109,
 
 const char kDefaultModel[] = "Default";
 const char kAdaptationGroup[] = "AlgorithmModelAdaptation";
-const char kOrvo[] = "Orvo";
-const char kZuna[] = "Zuna";
-const char kKesta[] = "Kesta";
+constexpr std::string_view kOrvo = protocol::chipTypeName(protocol::ChipType::Orvo);
+constexpr std::string_view kZuna = protocol::chipTypeName(protocol::ChipType::Zuna);
+constexpr std::string_view kKesta = protocol::chipTypeName(protocol::ChipType::Kesta);
 
 std::mutex instanceMutex;
 std::unique_ptr<DataHelper> instance;
@@ -110,7 +113,7 @@ void DataHelper::loadConfig() {
 
     if (!assistantItems_.empty()) {
         // Rules of one family in file order; a rule without "chipType" belongs to none.
-        auto rulesOf = [this](const char* family) {
+        auto rulesOf = [this](std::string_view family) {
             ConfigItemList rules;
             for (const auto& rule : assistantItems_) {
                 const std::string* chipType = memberOf(rule, "chipType");
@@ -122,13 +125,13 @@ void DataHelper::loadConfig() {
         zunaAssistantList_ = rulesOf(kZuna);
     }
 
-    loadAdaptationGroup(dictItems_, kAdaptationGroup, orvoIn_, orvoYmax_, kOrvo, kOrvoChannels);
-    loadAdaptationGroup(dictItems_, kAdaptationGroup, kestaIn_, kestaYmax_, kKesta, kKestaChannels);
-    loadAdaptationGroup(dictItems_, kAdaptationGroup, zunaIn_, zunaYmax_, kZuna, kZunaChannels);
+    loadAdaptationGroup(dictItems_, kAdaptationGroup, orvoIn_, orvoYmax_, std::string(kOrvo), kOrvoChannels);
+    loadAdaptationGroup(dictItems_, kAdaptationGroup, kestaIn_, kestaYmax_, std::string(kKesta), kKestaChannels);
+    loadAdaptationGroup(dictItems_, kAdaptationGroup, zunaIn_, zunaYmax_, std::string(kZuna), kZunaChannels);
 
-    loadParamsRangeList(dictItems_, kZuna);
-    loadParamsRangeList(dictItems_, kOrvo);
-    loadParamsRangeList(dictItems_, kKesta);
+    loadParamsRangeList(dictItems_, std::string(kZuna));
+    loadParamsRangeList(dictItems_, std::string(kOrvo));
+    loadParamsRangeList(dictItems_, std::string(kKesta));
 
     loadNL2ModelConfig(dictItems_);
 }
@@ -196,13 +199,14 @@ void DataHelper::loadModelAdaptation(std::string model, double* in, double* ymax
     try {
         const ModelTables* inMap = nullptr;
         const ModelTables* ymaxMap = nullptr;
-        if (chipType == 0) {
+        const std::optional<protocol::ChipType> family = protocol::chipTypeOf(chipType);
+        if (family == protocol::ChipType::Orvo) {
             inMap = &orvoIn_;
             ymaxMap = &orvoYmax_;
-        } else if (chipType == 1) {
+        } else if (family == protocol::ChipType::Zuna) {
             inMap = &zunaIn_;
             ymaxMap = &zunaYmax_;
-        } else if (chipType == 2) {
+        } else if (family == protocol::ChipType::Kesta) {
             inMap = &kestaIn_;
             ymaxMap = &kestaYmax_;
         }

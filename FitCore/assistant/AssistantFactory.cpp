@@ -2,11 +2,32 @@
 
 #include "FitCore/assistant/Kesta/KestaAssistantFactory.h"
 #include "FitCore/assistant/Orvo/OrvoAssistantFactory.h"
+#include "Tools/Protocol/ChipType.h"
 #include "Tools/Tools/JsonParser.h"
 #include "Tools/Tools/JsonTools.h"
 #include "Tools/Tools/Log.h"
 #include "Tools/Tools/ResponseTools.h"
 #include "Tools/Tools/StringTools.h"
+
+namespace {
+
+using FamilyMaker = std::unique_ptr<AssistantFactory> (*)();
+
+template <typename Family>
+std::unique_ptr<AssistantFactory> makeFamily() {
+    return std::make_unique<Family>();
+}
+
+// The assistant of each chip family, indexed by protocol::ChipType; nullptr where a family has
+// none yet.
+constexpr FamilyMaker kFamilyMakers[protocol::chipTypeCount] = {
+    makeFamily<Assistant::Orvo::OrvoAssistantFactory>,   // Orvo
+    nullptr,                                             // Zuna
+    makeFamily<Assistant::Kesta::KestaAssistantFactory>, // Kesta
+};
+static_assert(protocol::toInt(protocol::ChipType::Kesta) == 2, "the makers follow the chip types");
+
+} // namespace
 
 AssistantFactory& AssistantFactory::getInstance() {
     static AssistantFactory instance{StartUp{}};
@@ -29,22 +50,14 @@ int AssistantFactory::coreHandle(const char* request, char*& response) {
         LOG_ERROR("Incorrect parameter ChipType");
         return -1;
     }
-    std::unique_ptr<AssistantFactory> family;
-    switch (JsonTools::getIntValue(doc, "chipType")) {
-    case 0:
-        family = std::make_unique<Assistant::Orvo::OrvoAssistantFactory>();
-        break;
-    case 1:
-        // The Zuna parameter handles are not built yet.
-        LOG_ERROR("Zuna assistant is not available");
-        return -1;
-    case 2:
-        family = std::make_unique<Assistant::Kesta::KestaAssistantFactory>();
-        break;
-    default:
+    const std::optional<protocol::ChipType> chipType = protocol::chipTypeOf(JsonTools::getIntValue(doc, "chipType"));
+    if (!chipType) return -1;
+    const FamilyMaker make = kFamilyMakers[protocol::toInt(*chipType)];
+    if (!make) {
+        LOG_ERROR("{} assistant is not available", protocol::chipTypeName(*chipType));
         return -1;
     }
-    family->requestHandle(request, response);
+    make()->requestHandle(request, response);
     return 0;
 }
 

@@ -3,10 +3,31 @@
 #include "FitCore/curve/CurveBaseHandle.h"
 #include "FitCore/curve/CurveRequestValues.h"
 #include "FitCore/curve/Kesta/AlgorithmCurve.h"
+#include "Tools/Protocol/ChipType.h"
 #include "Tools/Tools/JsonParser.h"
 #include "Tools/Tools/JsonTools.h"
 #include "Tools/Tools/LogService.h"
 #include "Tools/Tools/ResponseTools.h"
+
+namespace {
+
+using CurveMaker = std::unique_ptr<CurveBaseHandle> (*)();
+
+template <typename Curve>
+std::unique_ptr<CurveBaseHandle> makeCurve() {
+    return std::make_unique<Curve>();
+}
+
+// The curve model of each chip family, indexed by protocol::ChipType; nullptr where a family
+// has none.
+constexpr CurveMaker kCurveMakers[protocol::chipTypeCount] = {
+    nullptr,                                  // Orvo
+    nullptr,                                  // Zuna
+    makeCurve<Algorithm::Kesta::AlgorithmCurve>, // Kesta
+};
+static_assert(protocol::toInt(protocol::ChipType::Kesta) == 2, "the makers follow the chip types");
+
+} // namespace
 
 AlgorithmCurveFactory& AlgorithmCurveFactory::getInstance() {
     static AlgorithmCurveFactory instance;
@@ -19,17 +40,10 @@ AlgorithmCurveFactory::AlgorithmCurveFactory() {
 }
 
 std::unique_ptr<CurveBaseHandle> AlgorithmCurveFactory::createCurve(int chipType) {
-    // One case per chip family; a family without a curve model yet is refused.
-    switch (chipType) {
-    case 0: // Orvo: std::make_unique<Algorithm::Orvo::AlgorithmCurve>()
-        return nullptr;
-    case 1: // Zuna: std::make_unique<Algorithm::Zuna::AlgorithmCurve>()
-        return nullptr;
-    case 2:
-        return std::make_unique<Algorithm::Kesta::AlgorithmCurve>();
-    default:
-        return nullptr;
-    }
+    const std::optional<protocol::ChipType> family = protocol::chipTypeOf(chipType);
+    if (!family) return nullptr;
+    const CurveMaker make = kCurveMakers[protocol::toInt(*family)];
+    return make ? make() : nullptr;
 }
 
 int AlgorithmCurveFactory::curveData(const char* request, char*& response) {

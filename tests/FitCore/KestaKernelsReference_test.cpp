@@ -1,7 +1,7 @@
 // The kernels against a plain transcription of their steps: one candidate at a time, a full
 // cost list and firstMinimum. Random settings and changes drawn from a few values give ties,
 // refits and NaN; the results must agree to the last bit.
-#include "FitCore/curve/Kesta/KestaKernelSupport.h"
+#include "FitCore/curve/kernel/KernelSupport.h"
 #include "FitCore/curve/Kesta/KestaKernels.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +13,7 @@
 #include <vector>
 
 using namespace Algorithm::Kesta;
+using Algorithm::Kernel::firstMinimum;
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The kernels against a plain transcription of their steps: one candidate at a time, a full
 // cost list and firstMinimum. Random band values and changes drawn from a few values give ties,
 // refits, output limits and NaN; the results must agree to the last bit.
-#include "FitCore/curve/Kesta/KestaKernelSupport.h"
+#include "FitCore/curve/kernel/KernelSupport.h"
 #include "FitCore/curve/Zuna/ZunaKernels.h"
 
 #include <gtest/gtest.h>
@@ -60,7 +60,7 @@ int best(const int levels[], const double* target, int terms)
         cost[n] = std::fabs(target[0] - A(levels[0])[n]);
         for (int k = 1; k < terms; ++k) cost[n] = cost[n] + std::fabs(target[k] - A(levels[k])[n]);
     }
-    return Algorithm::Kesta::firstMinimum(cost.data(), candidates).index;
+    return Algorithm::Kernel::firstMinimum(cost.data(), candidates).index;
 }
 
 struct TrcResult {

@@ -1,6 +1,7 @@
 #include "FitCore/assistant/Kesta/KestaAlgorithmHandle.h"
 
 #include "FitCore/curve/Kesta/AlgorithmCurve.h"
+#include "Tools/Protocol/ChipType.h"
 #include "Tools/Protocol/Utils/TransferHelper.h"
 #include "Tools/Tools/JsonParser.h"
 #include "Tools/Tools/JsonTools.h"
@@ -13,8 +14,6 @@ namespace Assistant {
 namespace Kesta {
 
 namespace {
-
-constexpr int kKestaChipType = 2;
 
 using SizeType = rapidjson::SizeType;
 
@@ -41,7 +40,7 @@ std::string KestaAlgorithmHandle::curveRequest(const AssistantItem& item, protoc
     request.SetObject();
     auto& a = request.GetAllocator();
     request.AddMember("assistantId", rapidjson::Value(static_cast<int64_t>(item.assistantId)), a);
-    request.AddMember("chipType", kKestaChipType, a);
+    request.AddMember("chipType", protocol::toInt(protocol::ChipType::Kesta), a);
     request.AddMember("mode", item.mode, a);
     request.AddMember("model", rapidjson::Value(item.model.c_str(), static_cast<SizeType>(item.model.size()), a), a);
 

@@ -3,6 +3,7 @@
 #include "FitCore/curve/Kesta/KestaCurveData.h"
 #include "FitCore/curve/Kesta/KestaKernelTables.h"
 #include "FitCore/curve/Kesta/KestaKernels.h"
+#include "Tools/Protocol/ChipType.h"
 #include "Tools/Protocol/Utils/TransferHelper.h"
 #include "Tools/Tools/JsonParser.h"
 #include "Tools/Tools/JsonTools.h"
@@ -88,7 +89,7 @@ void writeElements(rapidjson::Value& cfg, const char* key, int count, ValueOf va
 
 int AlgorithmCurve::getChannelNum() { return kChannels; }
 
-int AlgorithmCurve::getChipType() { return 2; }
+int AlgorithmCurve::getChipType() { return protocol::toInt(protocol::ChipType::Kesta); }
 
 CurveData* AlgorithmCurve::newCurveData() { return new KestaCurveData; }
 

@@ -1,19 +1,11 @@
 #pragma once
 
-#include <cmath>
-#include <limits>
-
-// Ties between candidates are decided by the last bit of IEEE arithmetic in the written order.
-#if defined(__FAST_MATH__)
-#error "The Kesta kernels must be compiled without -ffast-math"
-#endif
+#include "FitCore/curve/kernel/KernelLevels.h"
 
 // Grid, tables and output model shared by the two Kesta kernels.
 namespace Algorithm::Kesta {
 
 constexpr int kestaChannelCount = 16;
-constexpr int kestaLevelCount = 3;  // 50, 65 and 80 dB input
-constexpr int kestaPointCount = kestaChannelCount * kestaLevelCount;
 constexpr int kestaTargetPointCount = 19;
 
 constexpr int kestaGainCount = 21;
@@ -22,9 +14,8 @@ constexpr int kestaRatioCount = 33;
 constexpr int kestaMpoCount = 16;
 constexpr int kestaCandidateCount = kestaGainCount * kestaKneepointCount * kestaRatioCount;
 
-constexpr double kestaInputLevelDb[kestaLevelCount] = {50, 65, 80};
 // The compressed output is measured from these points, not from the input levels.
-constexpr double kestaCompressionOffsetDb[kestaLevelCount] = {48, 60, 76};
+constexpr double kestaCompressionOffsetDb[Kernel::levelCount] = {48, 60, 76};
 
 // Entry r - 1 is 1 / (1 - (r - 1) / 40) to two decimals, except 1.1 at entry 5.
 constexpr double kestaCompressionRatio[kestaRatioCount] = {
@@ -48,13 +39,13 @@ inline double kestaChannelGainDb(double gainIndex) { return 2 * (gainIndex - 1) 
 
 inline double kestaKneepointDb(double kneepointIndex) { return 2 * (kneepointIndex - 1) + 20; }
 
-// First compressed level (0 = 50 dB) for a kneepoint index; kestaLevelCount when all are linear.
+// First compressed level (0 = 50 dB) for a kneepoint index; Kernel::levelCount when all are linear.
 inline int kestaFirstCompressedLevel(double kneepointIndex)
 {
     if (kneepointIndex <= 15) return 0;
     if (kneepointIndex <= 21) return 1;
     if (kneepointIndex <= 29) return 2;
-    return kestaLevelCount;
+    return Kernel::levelCount;
 }
 
 // (K - c_L) x (CR - 1) / CR, evaluated in exactly this order: candidate ties depend on the last bit.
@@ -63,12 +54,9 @@ inline double kestaCompressionDb(double kneepointDb, int level, double ratio)
     return (kneepointDb - kestaCompressionOffsetDb[level]) * (ratio - 1) / ratio;
 }
 
-// Entry of a 1-based index into a table of count values; NaN when the index has no entry.
-inline double kestaTableEntry(const double* table, int count, double index)
-{
-    if (!(index >= 1 && index <= count) || index != std::floor(index))
-        return std::numeric_limits<double>::quiet_NaN();
-    return table[static_cast<int>(index) - 1];
-}
+// Outputs of every candidate at 50, 65 and 80 dB (level 0 = 50 dB).
+struct KestaCandidateTables {
+    alignas(64) double output[Kernel::levelCount][kestaCandidateCount];
+};
 
 }  // namespace Algorithm::Kesta

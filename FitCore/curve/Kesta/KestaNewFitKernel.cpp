@@ -1,11 +1,15 @@
-#include "FitCore/curve/Kesta/KestaKernelSearch.h"
 #include "FitCore/curve/Kesta/KestaKernelTables.h"
 #include "FitCore/curve/Kesta/KestaKernels.h"
-#include "FitCore/curve/Kesta/KestaKernelSupport.h"
+#include "FitCore/curve/kernel/KernelLevels.h"
+#include "FitCore/curve/kernel/KernelSearch.h"
+#include "FitCore/curve/kernel/KernelSupport.h"
 
 namespace Algorithm::Kesta {
 
 namespace {
+
+using Kernel::inputLevelDb;
+using Kernel::levelCount;
 
 constexpr double newFitOverallGain = 43;
 constexpr double newFitPreamplifier = 7;
@@ -20,9 +24,9 @@ KestaCandidateTables newFitCandidates;
 void buildNewFitCandidates(KestaCandidateTables& tables)
 {
     // The compressed part and the input level do not depend on the gain: once per kneepoint and ratio.
-    static double base[kestaLevelCount][kestaRatioCount][kestaKneepointCount];
-    for (int level = 0; level < kestaLevelCount; ++level) {
-        const double input = kestaInputLevelDb[level];
+    static double base[levelCount][kestaRatioCount][kestaKneepointCount];
+    for (int level = 0; level < levelCount; ++level) {
+        const double input = inputLevelDb[level];
         for (int k = 0; k < kestaKneepointCount; ++k) {
             const bool compressed = level >= kestaFirstCompressedLevel(k + 1);
             const double kneepoint = kestaKneepointDb(k + 1);
@@ -31,7 +35,7 @@ void buildNewFitCandidates(KestaCandidateTables& tables)
                     compressed ? kestaCompressionDb(kneepoint, level, kestaCompressionRatio[c]) + input : input;
         }
     }
-    for (int level = 0; level < kestaLevelCount; ++level) {
+    for (int level = 0; level < levelCount; ++level) {
         double* out = tables.output[level];
         for (int j = 0; j < kestaGainCount; ++j) {
             const double gain = kestaChannelGainDb(j + 1);
@@ -47,11 +51,11 @@ void buildNewFitCandidates(KestaCandidateTables& tables)
 void kestaNewFitKernel(const double target[19][3], double gainPer, const double in[16], double& o,
                        double& p, double e[16], double t[16], double r[16])
 {
-    double deviceTarget[kestaChannelCount][kestaLevelCount];
+    double deviceTarget[kestaChannelCount][levelCount];
     for (int i = 0; i < kestaChannelCount; ++i)
-        for (int level = 0; level < kestaLevelCount; ++level) {
-            const double input = kestaInputLevelDb[level];
-            const double scaledGain = gainPer * (prescriptionChannelTarget(target, i, level) - input);
+        for (int level = 0; level < levelCount; ++level) {
+            const double input = inputLevelDb[level];
+            const double scaledGain = gainPer * (Kernel::prescriptionChannelTarget(target, i, level) - input);
             deviceTarget[i][level] = ((scaledGain - in[i]) + input) - targetOffsetDb;
         }
 
@@ -59,7 +63,7 @@ void kestaNewFitKernel(const double target[19][3], double gainPer, const double 
     const double* const tables[3] = {newFitCandidates.output[0], newFitCandidates.output[1],
                                      newFitCandidates.output[2]};
     int best[kestaChannelCount];
-    kestaBestCandidates(tables, deviceTarget, kestaChannelCount, kestaCandidateCount, best);
+    Kernel::bestCandidates(tables, deviceTarget, kestaChannelCount, kestaCandidateCount, best);
 
     const int perGain = kestaKneepointCount * kestaRatioCount;
     for (int i = 0; i < kestaChannelCount; ++i) {

@@ -1,13 +1,19 @@
-#include "FitCore/curve/Kesta/KestaKernelSearch.h"
-#include "FitCore/curve/Kesta/KestaKernelSupport.h"
 #include "FitCore/curve/Kesta/KestaKernelTables.h"
 #include "FitCore/curve/Kesta/KestaKernels.h"
+#include "FitCore/curve/kernel/KernelLevels.h"
+#include "FitCore/curve/kernel/KernelSearch.h"
+#include "FitCore/curve/kernel/KernelSupport.h"
+#include "FitCore/curve/kernel/TwoDecibelRefit.h"
 
 namespace Algorithm::Kesta {
 
 namespace {
 
-constexpr int level50 = 0, level65 = 1, level80 = 2;
+using Kernel::inputLevelDb;
+using Kernel::level50;
+using Kernel::level65;
+using Kernel::level80;
+using Kernel::levelCount;
 
 // Rebuilt by every call.
 KestaCandidateTables curveCandidates;
@@ -16,16 +22,16 @@ KestaCandidateTables curveCandidates;
 void buildCurveCandidates(KestaCandidateTables& tables)
 {
     // L + g of every gain, and the compressed part once per kneepoint and ratio.
-    double linear[kestaLevelCount][kestaGainCount];
-    for (int level = 0; level < kestaLevelCount; ++level)
+    double linear[levelCount][kestaGainCount];
+    for (int level = 0; level < levelCount; ++level)
         for (int j = 0; j < kestaGainCount; ++j)
-            linear[level][j] = kestaInputLevelDb[level] + kestaChannelGainDb(j + 1);
+            linear[level][j] = inputLevelDb[level] + kestaChannelGainDb(j + 1);
     for (int c = 0; c < kestaRatioCount; ++c) {
         const double ratio = kestaCompressionRatio[c];
         for (int k = 0; k < kestaKneepointCount; ++k) {
             const double kneepoint = kestaKneepointDb(k + 1);
             const int firstCompressed = kestaFirstCompressedLevel(k + 1);
-            for (int level = 0; level < kestaLevelCount; ++level) {
+            for (int level = 0; level < levelCount; ++level) {
                 double* out = tables.output[level] + kestaGainCount * k + kestaGainCount * kestaKneepointCount * c;
                 if (level < firstCompressed) {
                     for (int j = 0; j < kestaGainCount; ++j) out[j] = linear[level][j];
@@ -55,66 +61,19 @@ void channelOutputs(double e, double t, double r, double y[3])
 {
     const double gain = kestaChannelGainDb(e);
     const double kneepoint = kestaKneepointDb(t);
-    const double ratio = kestaTableEntry(kestaCompressionRatio, kestaRatioCount, r);
+    const double ratio = Kernel::tableEntry(kestaCompressionRatio, kestaRatioCount, r);
     const int firstCompressed = kestaFirstCompressedLevel(t);
-    for (int level = 0; level < kestaLevelCount; ++level) {
-        const double input = kestaInputLevelDb[level];
+    for (int level = 0; level < levelCount; ++level) {
+        const double input = inputLevelDb[level];
         y[level] = level >= firstCompressed ? kestaCompressionDb(kneepoint, level, ratio) + (input + gain)
                                             : input + gain;
     }
 }
 
-bool allZero(const double change[16][3])
-{
-    for (int i = 0; i < kestaChannelCount; ++i)
-        for (int level = 0; level < kestaLevelCount; ++level)
-            if (change[i][level] != 0) return false;
-    return true;
-}
-
 void takeCandidate(const KestaCandidateTables& tables, int n, Setting& setting, double y[3])
 {
     setting = decodeCurveCandidate(n);
-    for (int level = 0; level < kestaLevelCount; ++level) y[level] = tables.output[level][n - 1];
-}
-
-// Points (3 x channel + level + 1) where the fit missed by exactly 2 dB and the request asked
-// for exactly 2 dB; those channels are fitted again on two levels only.
-void refitTwoDecibelPoints(const KestaCandidateTables& tables, const double target[16][3],
-                           const double change[16][3], Setting setting[16], double y[16][3])
-{
-    bool missedByTwo[kestaPointCount], askedTwo[kestaPointCount];
-    for (int i = 0; i < kestaChannelCount; ++i)
-        for (int level = 0; level < kestaLevelCount; ++level) {
-            missedByTwo[3 * i + level] = std::fabs(target[i][level] - y[i][level]) == 2;
-            askedTwo[3 * i + level] = std::fabs(change[i][level]) == 2;
-        }
-    int missedPoints[kestaPointCount], askedPoints[kestaPointCount];
-    const int missedCount = findFlags(missedByTwo, missedPoints);
-    const int askedCount = findFlags(askedTwo, askedPoints);
-    double missed[kestaPointCount], asked[kestaPointCount];
-    for (int k = 0; k < missedCount; ++k) missed[k] = missedPoints[k];
-    for (int k = 0; k < askedCount; ++k) asked[k] = askedPoints[k];
-
-    double common[kestaPointCount];
-    int inMissed[kestaPointCount], inAsked[kestaPointCount];
-    const int commonCount = intersectSorted(missed, missedCount, asked, askedCount, common, inMissed, inAsked);
-    if (commonCount == 0) return;
-
-    int row[kestaPointCount], column[kestaPointCount];
-    pointToCell(common, commonCount, row, column);
-    // One refit level for all points: that of the first point.
-    const int pairedLevel = row[0] == 1 ? level50 : level65;
-    const double* const pairTables[2] = {tables.output[level80], tables.output[pairedLevel]};
-    bool refitted[kestaChannelCount] = {};
-    for (int k = 0; k < commonCount; ++k) {
-        const int i = column[k] - 1;
-        if (i < 0 || i >= kestaChannelCount || refitted[i]) continue;  // a repeat gives the same result
-        refitted[i] = true;
-        const double pairTargets[2] = {target[i][level80], target[i][pairedLevel]};
-        const int n = kestaBestTwoLevelCandidate(pairTables, pairTargets, kestaCandidateCount);
-        takeCandidate(tables, n, setting[i], y[i]);
-    }
+    for (int level = 0; level < levelCount; ++level) y[level] = tables.output[level][n - 1];
 }
 
 }  // namespace
@@ -127,29 +86,32 @@ void kestaTrcKernel(double o, double p, const double e[16], const double t[16], 
 {
     // Inputs are read in full before any output is written, so they may share storage.
     Setting setting[kestaChannelCount];
-    double y[kestaChannelCount][kestaLevelCount], target[kestaChannelCount][kestaLevelCount];
-    double requested[kestaChannelCount][kestaLevelCount];
+    double y[kestaChannelCount][levelCount], target[kestaChannelCount][levelCount];
+    double requested[kestaChannelCount][levelCount];
     double mpoOffset[kestaChannelCount], inputOffset[kestaChannelCount], ymax[kestaChannelCount];
     for (int i = 0; i < kestaChannelCount; ++i) {
         setting[i] = {e[i], t[i], r[i]};
         channelOutputs(e[i], t[i], r[i], y[i]);
-        for (int level = 0; level < kestaLevelCount; ++level) {
+        for (int level = 0; level < levelCount; ++level) {
             requested[i][level] = change[i][level];
             target[i][level] = y[i][level] + change[i][level];
         }
-        mpoOffset[i] = kestaTableEntry(kestaMpoOffsetDb, kestaMpoCount, m[i]);
+        mpoOffset[i] = Kernel::tableEntry(kestaMpoOffsetDb, kestaMpoCount, m[i]);
         inputOffset[i] = in[i];
         ymax[i] = ymax0[i];
     }
 
-    if (!allZero(requested)) {
+    if (!Kernel::allZero(requested, kestaChannelCount)) {
         buildCurveCandidates(curveCandidates);
         const double* const tables[3] = {curveCandidates.output[level50], curveCandidates.output[level65],
                                          curveCandidates.output[level80]};
         int best[kestaChannelCount];
-        kestaBestCandidates(tables, target, kestaChannelCount, kestaCandidateCount, best);
+        Kernel::bestCandidates(tables, target, kestaChannelCount, kestaCandidateCount, best);
         for (int i = 0; i < kestaChannelCount; ++i) takeCandidate(curveCandidates, best[i], setting[i], y[i]);
-        refitTwoDecibelPoints(curveCandidates, target, requested, setting, y);
+        int refit[kestaChannelCount];
+        Kernel::twoDecibelRefit(tables, kestaCandidateCount, target, y, requested, kestaChannelCount, refit);
+        for (int i = 0; i < kestaChannelCount; ++i)
+            if (refit[i] != 0) takeCandidate(curveCandidates, refit[i], setting[i], y[i]);
     }
     oAfter = o;
     pAfter = p;
@@ -159,13 +121,13 @@ void kestaTrcKernel(double o, double p, const double e[16], const double t[16], 
         tAfter[i] = setting[i].t;
         rAfter[i] = setting[i].r;
         yMax[i] = ymax[i] + mpoOffset[i];
-        for (int level = 0; level < kestaLevelCount; ++level)
+        for (int level = 0; level < levelCount; ++level)
             curve[i][level] = ((y[i][level] + inputOffset[i]) + ((o - 1) - 47)) + 3 * (p - 1);
     }
     for (int lowCut = 1; lowCut <= kestaLowCutCaseCount; ++lowCut) {
         if (b != lowCut) continue;
         for (int i = 0; i < kestaLowCutChannelCount; ++i)
-            for (int level = 0; level < kestaLevelCount; ++level)
+            for (int level = 0; level < levelCount; ++level)
                 curve[i][level] = curve[i][level] - kestaLowCutAttenuationDb[lowCut - 1][i];
     }
 }

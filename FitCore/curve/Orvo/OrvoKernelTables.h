@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FitCore/curve/Kesta/KestaKernelTables.h"
+#include "FitCore/curve/kernel/KernelSupport.h"
 
 #include <cmath>
 #include <limits>
@@ -53,7 +53,7 @@ inline bool orvoIsIndex(double x, int count) { return x >= 1 && x <= count && x 
 
 inline double orvoTableEntry(const double* table, int count, double index)
 {
-    return Kesta::kestaTableEntry(table, count, index);
+    return Kernel::tableEntry(table, count, index);
 }
 
 // Output moves by 1 - o dB for o = 1..48.

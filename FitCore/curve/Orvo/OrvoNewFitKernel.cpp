@@ -1,6 +1,6 @@
-#include "FitCore/curve/Kesta/KestaKernelSupport.h"
 #include "FitCore/curve/Orvo/OrvoKernelTables.h"
 #include "FitCore/curve/Orvo/OrvoKernels.h"
+#include "FitCore/curve/kernel/KernelSupport.h"
 
 #include <cmath>
 #include <limits>
@@ -9,7 +9,7 @@ namespace Algorithm::Orvo {
 
 namespace {
 
-using Kesta::firstMinimum;
+using Kernel::firstMinimum;
 
 constexpr int level50 = 0, level65 = 1, level80 = 2;
 constexpr int offsetCount = 26;  // offsets -10 .. -35 dB, overall-gain parameter 11 .. 36

@@ -1,6 +1,6 @@
-#include "FitCore/curve/Kesta/KestaKernelSupport.h"
 #include "FitCore/curve/Orvo/OrvoKernelTables.h"
 #include "FitCore/curve/Orvo/OrvoKernels.h"
+#include "FitCore/curve/kernel/KernelSupport.h"
 
 #include <cmath>
 
@@ -8,12 +8,12 @@ namespace Algorithm::Orvo {
 
 namespace {
 
-using Kesta::findFlags;
-using Kesta::firstMinimum;
-using Kesta::intersectSorted;
-using Kesta::isNaN;
-using Kesta::mean;
-using Kesta::pointToCell;
+using Kernel::findFlags;
+using Kernel::firstMinimum;
+using Kernel::intersectSorted;
+using Kernel::isNaN;
+using Kernel::mean;
+using Kernel::pointToCell;
 
 constexpr int level50 = 0, level65 = 1, level80 = 2;
 constexpr int candidateCount = orvoRatioCount * orvoEqCount;

@@ -10,18 +10,18 @@ void ZunaCandidateTables::build()
         for (int t = 0; t < zunaThresholdCount; ++t) {
             const double T = t + zunaLowestThresholdDb;
             for (int g = 0; g < zunaGainCount; ++g, ++n) {
-                double y[zunaLevelCount];
+                double y[Kernel::levelCount];
                 zunaBandOutputs(T, g, s, y);
-                for (int level = 0; level < zunaLevelCount; ++level) output[level][n] = y[level];
+                for (int level = 0; level < Kernel::levelCount; ++level) output[level][n] = y[level];
             }
         }
     }
 }
 
-void ZunaCandidateTables::take(int n, ZunaSetting& setting, double y[zunaLevelCount]) const
+void ZunaCandidateTables::take(int n, ZunaSetting& setting, double y[Kernel::levelCount]) const
 {
     setting = zunaCandidateSetting(n);
-    for (int level = 0; level < zunaLevelCount; ++level) y[level] = output[level][n - 1];
+    for (int level = 0; level < Kernel::levelCount; ++level) y[level] = output[level][n - 1];
 }
 
 }  // namespace Algorithm::Zuna

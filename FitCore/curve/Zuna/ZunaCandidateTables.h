@@ -6,12 +6,12 @@ namespace Algorithm::Zuna {
 
 // Outputs of every candidate at 50, 65 and 80 dB (level 0 = 50 dB), index n - 1.
 struct ZunaCandidateTables {
-    alignas(64) double output[zunaLevelCount][zunaCandidateCount];
+    alignas(64) double output[Kernel::levelCount][zunaCandidateCount];
 
     void build();
 
     // Setting of candidate n (1-based) and its outputs.
-    void take(int n, ZunaSetting& setting, double y[zunaLevelCount]) const;
+    void take(int n, ZunaSetting& setting, double y[Kernel::levelCount]) const;
 };
 
 }  // namespace Algorithm::Zuna

@@ -1,16 +1,11 @@
 #pragma once
 
-// Ties between candidates are decided by the last bit of IEEE arithmetic in the written order.
-#if defined(__FAST_MATH__)
-#error "The Zuna kernels must be compiled without -ffast-math"
-#endif
+#include "FitCore/curve/kernel/KernelLevels.h"
 
 // Grid and output model shared by the two Zuna kernels.
 namespace Algorithm::Zuna {
 
 constexpr int zunaBandCount = 16;
-constexpr int zunaLevelCount = 3;  // 50, 65 and 80 dB input
-constexpr int zunaPointCount = zunaBandCount * zunaLevelCount;
 constexpr int zunaTargetPointCount = 19;
 
 constexpr int zunaGainCount = 66;       // 0..65 dB
@@ -19,7 +14,6 @@ constexpr int zunaSlopeCount = 31;      // ratios 1.0..4.0
 constexpr int zunaCandidateCount = zunaGainCount * zunaThresholdCount * zunaSlopeCount;
 constexpr double zunaLowestThresholdDb = 51;
 
-constexpr double zunaInputLevelDb[zunaLevelCount] = {50, 65, 80};
 // Outputs are limited to this plus the band's agco before in and eq are added.
 constexpr double zunaOutputLimitDb = 120;
 
@@ -37,7 +31,7 @@ inline double zunaSlope(int k)
 
 // Outputs at 50, 65 and 80 dB of threshold T, gain g, slope s, each evaluated in exactly this
 // order: candidate ties depend on the last bit.
-inline void zunaBandOutputs(double T, double g, double s, double y[zunaLevelCount])
+inline void zunaBandOutputs(double T, double g, double s, double y[Kernel::levelCount])
 {
     y[0] = 50 + g;
     y[1] = T > 65 ? 65 + g : (65 - T) * s + (T + g);

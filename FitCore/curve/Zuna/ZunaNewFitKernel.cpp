@@ -1,8 +1,9 @@
-#include "FitCore/curve/Kesta/KestaKernelSearch.h"
-#include "FitCore/curve/Kesta/KestaKernelSupport.h"
 #include "FitCore/curve/Zuna/ZunaCandidateTables.h"
 #include "FitCore/curve/Zuna/ZunaKernelTables.h"
 #include "FitCore/curve/Zuna/ZunaKernels.h"
+#include "FitCore/curve/kernel/KernelLevels.h"
+#include "FitCore/curve/kernel/KernelSearch.h"
+#include "FitCore/curve/kernel/KernelSupport.h"
 
 namespace Algorithm::Zuna {
 
@@ -16,11 +17,11 @@ ZunaCandidateTables newFitCandidates;
 void zunaNewFitKernel(const double target[19][3], double gainPer, const double in[16], double eq[16],
                       double& mag, double& phase, double agco[16], double g[16], double T[16], double s[16])
 {
-    double deviceTarget[zunaBandCount][zunaLevelCount];
+    double deviceTarget[zunaBandCount][Kernel::levelCount];
     for (int i = 0; i < zunaBandCount; ++i)
-        for (int level = 0; level < zunaLevelCount; ++level) {
-            const double input = zunaInputLevelDb[level];
-            const double scaledGain = gainPer * (Kesta::prescriptionChannelTarget(target, i, level) - input);
+        for (int level = 0; level < Kernel::levelCount; ++level) {
+            const double input = Kernel::inputLevelDb[level];
+            const double scaledGain = gainPer * (Kernel::prescriptionChannelTarget(target, i, level) - input);
             deviceTarget[i][level] = (scaledGain - in[i]) + input;
         }
 
@@ -28,7 +29,7 @@ void zunaNewFitKernel(const double target[19][3], double gainPer, const double i
     const double* const tables[3] = {newFitCandidates.output[0], newFitCandidates.output[1],
                                      newFitCandidates.output[2]};
     int best[zunaBandCount];
-    Kesta::kestaBestCandidates(tables, deviceTarget, zunaBandCount, zunaCandidateCount, best);
+    Kernel::bestCandidates(tables, deviceTarget, zunaBandCount, zunaCandidateCount, best);
 
     for (int i = 0; i < zunaBandCount; ++i) {
         const ZunaSetting setting = zunaCandidateSetting(best[i]);

@@ -1,71 +1,23 @@
-#include "FitCore/curve/Kesta/KestaKernelSearch.h"
-#include "FitCore/curve/Kesta/KestaKernelSupport.h"
 #include "FitCore/curve/Zuna/ZunaCandidateTables.h"
 #include "FitCore/curve/Zuna/ZunaKernelTables.h"
 #include "FitCore/curve/Zuna/ZunaKernels.h"
-
-#include <cmath>
+#include "FitCore/curve/kernel/KernelLevels.h"
+#include "FitCore/curve/kernel/KernelSearch.h"
+#include "FitCore/curve/kernel/KernelSupport.h"
+#include "FitCore/curve/kernel/TwoDecibelRefit.h"
 
 namespace Algorithm::Zuna {
 
-using Kesta::findFlags;
-using Kesta::intersectSorted;
-using Kesta::isNaN;
-using Kesta::pointToCell;
-
 namespace {
 
-constexpr int level50 = 0, level65 = 1, level80 = 2;
+using Kernel::isNaN;
+using Kernel::level50;
+using Kernel::level65;
+using Kernel::level80;
+using Kernel::levelCount;
 
 // Rebuilt by every call.
 ZunaCandidateTables curveCandidates;
-
-bool allZero(const double change[16][3])
-{
-    for (int i = 0; i < zunaBandCount; ++i)
-        for (int level = 0; level < zunaLevelCount; ++level)
-            if (change[i][level] != 0) return false;
-    return true;
-}
-
-// Points (3 x band + level + 1) where the fit missed by exactly 2 dB and the request asked for
-// exactly 2 dB; those bands are fitted again on two levels only.
-void refitTwoDecibelPoints(const ZunaCandidateTables& tables, const double target[16][3],
-                           const double change[16][3], ZunaSetting setting[16], double y[16][3])
-{
-    bool missedByTwo[zunaPointCount], askedTwo[zunaPointCount];
-    for (int i = 0; i < zunaBandCount; ++i)
-        for (int level = 0; level < zunaLevelCount; ++level) {
-            missedByTwo[3 * i + level] = std::fabs(target[i][level] - y[i][level]) == 2;
-            askedTwo[3 * i + level] = std::fabs(change[i][level]) == 2;
-        }
-    int missedPoints[zunaPointCount], askedPoints[zunaPointCount];
-    const int missedCount = findFlags(missedByTwo, missedPoints);
-    const int askedCount = findFlags(askedTwo, askedPoints);
-    double missed[zunaPointCount], asked[zunaPointCount];
-    for (int k = 0; k < missedCount; ++k) missed[k] = missedPoints[k];
-    for (int k = 0; k < askedCount; ++k) asked[k] = askedPoints[k];
-
-    double common[zunaPointCount];
-    int inMissed[zunaPointCount], inAsked[zunaPointCount];
-    const int commonCount = intersectSorted(missed, missedCount, asked, askedCount, common, inMissed, inAsked);
-    if (commonCount == 0) return;
-
-    int row[zunaPointCount], column[zunaPointCount];
-    pointToCell(common, commonCount, row, column);
-    // One refit level for all points: that of the first point.
-    const int pairedLevel = row[0] == 1 ? level50 : level65;
-    const double* const pairTables[2] = {tables.output[level80], tables.output[pairedLevel]};
-    bool refitted[zunaBandCount] = {};
-    for (int k = 0; k < commonCount; ++k) {
-        const int i = column[k] - 1;
-        if (i < 0 || i >= zunaBandCount || refitted[i]) continue;  // a repeat gives the same result
-        refitted[i] = true;
-        const double pairTargets[2] = {target[i][level80], target[i][pairedLevel]};
-        const int n = Kesta::kestaBestTwoLevelCandidate(pairTables, pairTargets, zunaCandidateCount);
-        tables.take(n, setting[i], y[i]);
-    }
-}
 
 // The limit unless it is NaN or above the value, so a NaN value takes the limit.
 double limited(double limit, double value) { return !isNaN(limit) && !(limit > value) ? limit : value; }
@@ -79,14 +31,14 @@ void zunaTrcKernel(const double T[16], const double g[16], const double s[16], d
 {
     // Inputs are read in full before any output is written, so they may share storage.
     ZunaSetting setting[zunaBandCount];
-    double y[zunaBandCount][zunaLevelCount], target[zunaBandCount][zunaLevelCount];
-    double requested[zunaBandCount][zunaLevelCount];
+    double y[zunaBandCount][levelCount], target[zunaBandCount][levelCount];
+    double requested[zunaBandCount][levelCount];
     double inputOffset[zunaBandCount], ymax[zunaBandCount], equaliser[zunaBandCount], limit[zunaBandCount];
     bool ymaxAboveLimit = false;
     for (int i = 0; i < zunaBandCount; ++i) {
         setting[i] = {T[i], g[i], s[i]};
         zunaBandOutputs(T[i], g[i], s[i], y[i]);
-        for (int level = 0; level < zunaLevelCount; ++level) {
+        for (int level = 0; level < levelCount; ++level) {
             requested[i][level] = change[i][level];
             target[i][level] = y[i][level] + change[i][level];
         }
@@ -100,14 +52,17 @@ void zunaTrcKernel(const double T[16], const double g[16], const double s[16], d
     const double phaseKept = keepProgram ? phase : zunaDefaultPhase;
     const double magKept = keepProgram ? mag : zunaDefaultMag;
 
-    if (!allZero(requested)) {
+    if (!Kernel::allZero(requested, zunaBandCount)) {
         curveCandidates.build();
         const double* const tables[3] = {curveCandidates.output[level50], curveCandidates.output[level65],
                                          curveCandidates.output[level80]};
         int best[zunaBandCount];
-        Kesta::kestaBestCandidates(tables, target, zunaBandCount, zunaCandidateCount, best);
+        Kernel::bestCandidates(tables, target, zunaBandCount, zunaCandidateCount, best);
         for (int i = 0; i < zunaBandCount; ++i) curveCandidates.take(best[i], setting[i], y[i]);
-        refitTwoDecibelPoints(curveCandidates, target, requested, setting, y);
+        int refit[zunaBandCount];
+        Kernel::twoDecibelRefit(tables, zunaCandidateCount, target, y, requested, zunaBandCount, refit);
+        for (int i = 0; i < zunaBandCount; ++i)
+            if (refit[i] != 0) curveCandidates.take(refit[i], setting[i], y[i]);
     }
 
     phaseAfter = phaseKept;
@@ -116,7 +71,7 @@ void zunaTrcKernel(const double T[16], const double g[16], const double s[16], d
         TAfter[i] = setting[i].T;
         gAfter[i] = setting[i].g;
         sAfter[i] = setting[i].s;
-        for (int level = 0; level < zunaLevelCount; ++level)
+        for (int level = 0; level < levelCount; ++level)
             curve[i][level] = (limited(limit[i], y[i][level]) + inputOffset[i]) + equaliser[i];
         yMax[i] = ymaxAboveLimit ? ymax[i] : limited(limit[i], ymax[i]);
     }

@@ -1,7 +1,7 @@
 #pragma once
 
-// Small routines of the grid-search kernels (Kesta and Zuna).
-namespace Algorithm::Kesta {
+// Small routines of the grid-search kernels of every family.
+namespace Algorithm::Kernel {
 
 struct FirstMinimum {
     double value;
@@ -33,8 +33,14 @@ double mean(const double v[], int n);
 // one; every NaN is kept. u needs room for n entries; returns the count.
 int uniqueSorted(const double v[], int n, double u[]);
 
+// True when every change[i][level] of the first channels is 0.
+bool allZero(const double change[][3], int channels);
+
+// Entry of a 1-based index into a table of count values; NaN when the index has no entry.
+double tableEntry(const double* table, int count, double index);
+
 // Target of a 16-channel device from the 19 prescription points of one row
 // (points 1-5, 7, 8, 10 and 18 are unused); shared by the new fittings.
 double prescriptionChannelTarget(const double point[19][3], int channel, int row);
 
-}  // namespace Algorithm::Kesta
+}  // namespace Algorithm::Kernel

@@ -1,24 +1,17 @@
 #pragma once
 
-#include "FitCore/curve/Kesta/KestaKernelTables.h"
-
 // Least-cost search over the candidate grid. The cost of candidate n is
 // |target[0] - table[0][n]| + |target[1] - table[1][n]| (+ |target[2] - table[2][n]|), summed in
 // this order; the answer is the 1-based candidate number that firstMinimum would pick from the
 // list of all costs: the first of equal minima, never a NaN cost, candidate 1 when every cost is NaN.
-namespace Algorithm::Kesta {
-
-// Outputs of every candidate at 50, 65 and 80 dB (level 0 = 50 dB).
-struct KestaCandidateTables {
-    alignas(64) double output[kestaLevelCount][kestaCandidateCount];
-};
+namespace Algorithm::Kernel {
 
 // best[i] = the candidate for the three targets target[i][0..2] over table[0..2], for
 // `channels` rows; count candidates (0 when count < 1).
-void kestaBestCandidates(const double* const table[3], const double target[][3], int channels,
-                         int count, int best[]);
+void bestCandidates(const double* const table[3], const double target[][3], int channels, int count,
+                    int best[]);
 
 // The candidate for the two targets target[0..1] over table[0..1].
-int kestaBestTwoLevelCandidate(const double* const table[2], const double target[2], int count);
+int bestTwoLevelCandidate(const double* const table[2], const double target[2], int count);
 
-}  // namespace Algorithm::Kesta
+}  // namespace Algorithm::Kernel

@@ -1,12 +1,12 @@
-#include "FitCore/curve/Kesta/KestaKernelSearch.h"
+#include "FitCore/curve/kernel/KernelSearch.h"
 
-#include "FitCore/curve/Kesta/KestaKernelSupport.h"
+#include "FitCore/curve/kernel/KernelSupport.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
-namespace Algorithm::Kesta {
+namespace Algorithm::Kernel {
 
 namespace {
 
@@ -122,8 +122,7 @@ int finish(const double* const table[], const double target[], int count, const 
 
 }  // namespace
 
-void kestaBestCandidates(const double* const table[3], const double target[][3], int channels,
-                         int count, int best[])
+void bestCandidates(const double* const table[3], const double target[][3], int channels, int count, int best[])
 {
     for (int first = 0; first < channels; first += maxChannelsPerPass) {
         const int last = std::min(channels, first + maxChannelsPerPass);
@@ -136,7 +135,7 @@ void kestaBestCandidates(const double* const table[3], const double target[][3],
     }
 }
 
-int kestaBestTwoLevelCandidate(const double* const table[2], const double target[2], int count)
+int bestTwoLevelCandidate(const double* const table[2], const double target[2], int count)
 {
     Best state;
     for (int begin = 0; begin < count; begin += blockSize)
@@ -144,4 +143,4 @@ int kestaBestTwoLevelCandidate(const double* const table[2], const double target
     return finish<2>(table, target, count, state);
 }
 
-}  // namespace Algorithm::Kesta
+}  // namespace Algorithm::Kernel

@@ -1,4 +1,4 @@
-#include "FitCore/curve/Kesta/KestaKernelSupport.h"
+#include "FitCore/curve/kernel/KernelSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <limits>
 #include <vector>
 
-using namespace Algorithm::Kesta;
+using namespace Algorithm::Kernel;
 
 namespace {
 
@@ -19,9 +19,9 @@ struct MinimumCase {
     double value;  // NaN: expect NaN
 };
 
-class KestaFirstMinimumTest : public ::testing::TestWithParam<MinimumCase> {};
+class KernelFirstMinimumTest : public ::testing::TestWithParam<MinimumCase> {};
 
-TEST_P(KestaFirstMinimumTest, FindsFirstSmallestNonNaN)
+TEST_P(KernelFirstMinimumTest, FindsFirstSmallestNonNaN)
 {
     const MinimumCase& c = GetParam();
     const FirstMinimum m = firstMinimum(c.v.data(), static_cast<int>(c.v.size()));
@@ -32,7 +32,7 @@ TEST_P(KestaFirstMinimumTest, FindsFirstSmallestNonNaN)
         EXPECT_EQ(m.value, c.value);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, KestaFirstMinimumTest,
+INSTANTIATE_TEST_SUITE_P(Cases, KernelFirstMinimumTest,
                          ::testing::Values(MinimumCase{{3, 1, 2, 1}, 2, 1},          // first of equal minima
                                            MinimumCase{{nan, nan, 5, 4, nan, 4}, 4, 4},  // NaN skipped
                                            MinimumCase{{2, nan, 1}, 3, 1},            // NaN in between
@@ -41,7 +41,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, KestaFirstMinimumTest,
                                            MinimumCase{{7}, 1, 7},
                                            MinimumCase{{}, 0, nan}));
 
-TEST(KestaKernelSupportTest, FindFlagsListsSetFlagsAscending)
+TEST(KernelSupportTest, FindFlagsListsSetFlagsAscending)
 {
     bool flag[48] = {};
     flag[0] = flag[5] = flag[47] = true;
@@ -55,7 +55,7 @@ TEST(KestaKernelSupportTest, FindFlagsListsSetFlagsAscending)
     EXPECT_EQ(findFlags(none, index), 0);
 }
 
-TEST(KestaKernelSupportTest, IntersectSortedCommonValuesWithPositions)
+TEST(KernelSupportTest, IntersectSortedCommonValuesWithPositions)
 {
     const double a[] = {1, 3, 3, 5, 8, 9};
     const double b[] = {2, 3, 5, 5, 9, 10};
@@ -73,7 +73,7 @@ TEST(KestaKernelSupportTest, IntersectSortedCommonValuesWithPositions)
     EXPECT_EQ(ib[2], 5);
 }
 
-TEST(KestaKernelSupportTest, IntersectSortedEmptyAndDisjointLists)
+TEST(KernelSupportTest, IntersectSortedEmptyAndDisjointLists)
 {
     const double a[] = {1, 2};
     const double b[] = {3, 4};
@@ -84,7 +84,7 @@ TEST(KestaKernelSupportTest, IntersectSortedEmptyAndDisjointLists)
     EXPECT_EQ(intersectSorted(a, 2, b, 0, c, ia, ib), 0);
 }
 
-TEST(KestaKernelSupportTest, PointToCellThreeRowsStoredColumnByColumn)
+TEST(KernelSupportTest, PointToCellThreeRowsStoredColumnByColumn)
 {
     const double k[] = {1, 3, 4, 47, 48, 2.5};
     int row[6], column[6];
@@ -97,14 +97,14 @@ TEST(KestaKernelSupportTest, PointToCellThreeRowsStoredColumnByColumn)
     }
 }
 
-TEST(KestaKernelSupportTest, MeanSumOverCount)
+TEST(KernelSupportTest, MeanSumOverCount)
 {
     const double v[] = {1, 2, 3, 4};
     EXPECT_EQ(mean(v, 4), 2.5);
     EXPECT_TRUE(std::isnan(mean(v, 0)));
 }
 
-TEST(KestaKernelSupportTest, UniqueSortedSortsRemovesRepeatsKeepsEveryNaN)
+TEST(KernelSupportTest, UniqueSortedSortsRemovesRepeatsKeepsEveryNaN)
 {
     const double v[] = {3, nan, 1, 3, 2, nan, 1, -1};
     double u[8];

@@ -1,5 +1,6 @@
-#include "FitCore/curve/Kesta/KestaKernelSearch.h"
-#include "FitCore/curve/Kesta/KestaKernelSupport.h"
+#include "FitCore/curve/Kesta/KestaKernelTables.h"
+#include "FitCore/curve/kernel/KernelSearch.h"
+#include "FitCore/curve/kernel/KernelSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +9,8 @@
 #include <random>
 #include <vector>
 
-using namespace Algorithm::Kesta;
+using namespace Algorithm::Kernel;
+using Algorithm::Kesta::kestaCandidateCount;
 
 namespace {
 
@@ -16,7 +18,7 @@ const double nan = std::numeric_limits<double>::quiet_NaN();
 const double inf = std::numeric_limits<double>::infinity();
 
 // The blocked search must pick what firstMinimum picks from the full list of costs.
-class KestaKernelSearchTest : public ::testing::Test {
+class KernelSearchTest : public ::testing::Test {
 protected:
     std::vector<double> level[3];
 
@@ -49,18 +51,18 @@ protected:
     {
         const double* const tables[3] = {level[0].data(), level[1].data(), level[2].data()};
         std::vector<int> best(channels);
-        kestaBestCandidates(tables, target, channels, count, best.data());
+        bestCandidates(tables, target, channels, count, best.data());
         for (int i = 0; i < channels; ++i) {
             ASSERT_EQ(best[i], expectedBest(tables, target[i], 3, count)) << "channel " << i << " of " << count;
             const double* const pair[2] = {level[2].data(), level[0].data()};
             const double pairTarget[2] = {target[i][2], target[i][0]};
-            ASSERT_EQ(kestaBestTwoLevelCandidate(pair, pairTarget, count), expectedBest(pair, pairTarget, 2, count))
+            ASSERT_EQ(bestTwoLevelCandidate(pair, pairTarget, count), expectedBest(pair, pairTarget, 2, count))
                 << "pair " << i << " of " << count;
         }
     }
 };
 
-TEST_F(KestaKernelSearchTest, MatchesFirstMinimumOnTiedAndNaNCosts)
+TEST_F(KernelSearchTest, MatchesFirstMinimumOnTiedAndNaNCosts)
 {
     std::mt19937 random(2123);
     std::uniform_int_distribution<int> value(0, 6);
@@ -78,7 +80,7 @@ TEST_F(KestaKernelSearchTest, MatchesFirstMinimumOnTiedAndNaNCosts)
         }
 }
 
-TEST_F(KestaKernelSearchTest, LaterEqualMinimumInAnotherBlockLoses)
+TEST_F(KernelSearchTest, LaterEqualMinimumInAnotherBlockLoses)
 {
     const int count = 4003;  // the last candidate lies past the last full group of eight
     for (auto& table : level) table.assign(count, 10);
@@ -86,11 +88,11 @@ TEST_F(KestaKernelSearchTest, LaterEqualMinimumInAnotherBlockLoses)
     const double target[1][3] = {{1, 1, 1}};
     const double* const tables[3] = {level[0].data(), level[1].data(), level[2].data()};
     int best = 0;
-    kestaBestCandidates(tables, target, 1, count, &best);
+    bestCandidates(tables, target, 1, count, &best);
     EXPECT_EQ(best, 1501);
 
     for (int n : {2600, 1500}) level[0][n] = 1.5;
-    kestaBestCandidates(tables, target, 1, count, &best);
+    bestCandidates(tables, target, 1, count, &best);
     EXPECT_EQ(best, 4003);
 }
 

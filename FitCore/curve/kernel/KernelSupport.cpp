@@ -1,9 +1,9 @@
-#include "FitCore/curve/Kesta/KestaKernelSupport.h"
+#include "FitCore/curve/kernel/KernelSupport.h"
 
 #include <cmath>
 #include <limits>
 
-namespace Algorithm::Kesta {
+namespace Algorithm::Kernel {
 
 namespace {
 
@@ -110,6 +110,21 @@ int uniqueSorted(const double v[], int n, double u[])
     return nu;
 }
 
+bool allZero(const double change[][3], int channels)
+{
+    for (int i = 0; i < channels; ++i)
+        for (int level = 0; level < 3; ++level)
+            if (change[i][level] != 0) return false;
+    return true;
+}
+
+double tableEntry(const double* table, int count, double index)
+{
+    if (!(index >= 1 && index <= count) || index != std::floor(index))
+        return std::numeric_limits<double>::quiet_NaN();
+    return table[static_cast<int>(index) - 1];
+}
+
 double prescriptionChannelTarget(const double point[19][3], int channel, int row)
 {
     auto P = [&](int n) { return point[n][row]; };
@@ -133,4 +148,4 @@ double prescriptionChannelTarget(const double point[19][3], int channel, int row
     }
 }
 
-}  // namespace Algorithm::Kesta
+}  // namespace Algorithm::Kernel
