@@ -157,17 +157,13 @@ bool CurveBaseHandle::checkCurveData(const char* request, CurveData& data) {
 
     const rapidjson::Value* mpoList = present("mpoList");
     if (mpoList && !mpoList->IsArray()) return refuse("mpoList");
-    if (mpoList && !mpoList->Empty()) {
-        // A list that does not cover every channel would leave unset values behind.
-        if (mpoList->Size() < static_cast<rapidjson::SizeType>(n)) {
-            LOG_ERROR("Incorrect parameter:{}-Size", "mpoList");
-            return true;
-        }
-        for (int i = 0; i < n; ++i) {
+    // Channels that the list leaves out keep the device's values, not the unset mark.
+    std::copy(std::begin(data.deviceMpoList), std::end(data.deviceMpoList), std::begin(data.mpoList));
+    if (mpoList) {
+        const int covered = std::min(n, static_cast<int>(mpoList->Size()));
+        for (int i = 0; i < covered; ++i) {
             if (!CurveRequestValues::readNumber((*mpoList)[i], data.mpoList[i])) return refuse("mpoList");
         }
-    } else {
-        std::copy(std::begin(data.deviceMpoList), std::end(data.deviceMpoList), std::begin(data.mpoList));
     }
 
     adjustMPOList(data);

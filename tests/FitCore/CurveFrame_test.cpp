@@ -183,7 +183,6 @@ const Refusal kRefusals[] = {
     {"po 17", false, "{" + kCfg + R"(,"data":5,"xx":3,"po":17})", kCheck, "Incorrect parameter:po"},
     {"po text", false, "{" + kCfg + R"(,"data":5,"po":"two"})", kCheck, "Incorrect parameter:po"},
     {"mpoList not an array", false, "{" + kCfg + R"(,"mpoList":5})", kCheck, "Incorrect parameter:mpoList"},
-    {"mpoList short", false, "{" + kCfg + R"(,"mpoList":[1,2,3]})", kCheck, "Incorrect parameter:mpoList-Size"},
     {"mpoList element", false, "{" + kCfg + R"(,"mpoList":)" + row(16, "[]") + "}", kCheck,
      "Incorrect parameter:mpoList"},
     {"fit: ynl2 missing", true, "{" + kCfg + "}", kFitCheck, "Incorrect parameter:ynl2"},
@@ -346,17 +345,20 @@ TEST_F(CurveFrameTest, MpoList) {
         std::string member;
         std::vector<double> expected;
     };
-    std::vector<double> device(16), given(16);
+    std::vector<double> device(16), given(16), shortList(16);
     for (int i = 0; i < 16; ++i) {
         device[i] = 10 + i;
         given[i] = i - 0.5;
+        // A short list sets the channels it covers; the others keep the device's values.
+        shortList[i] = i < 3 ? i - 0.5 : device[i];
     }
     std::string list = "[";
     for (int i = 0; i < 16; ++i) list += (i ? "," : "") + std::to_string(i - 0.5);
     const std::string longer = list + ",99]";
     list += "]";
     for (const Case& c : {Case{"", device}, Case{R"(,"mpoList":null)", device}, Case{R"(,"mpoList":[])", device},
-                          Case{R"(,"mpoList":)" + list, given}, Case{R"(,"mpoList":)" + longer, given}}) {
+                          Case{R"(,"mpoList":)" + list, given}, Case{R"(,"mpoList":)" + longer, given},
+                          Case{R"(,"mpoList":[-0.5,0.5,1.5])", shortList}}) {
         StubCurve curve(16);
         rapidjson::Document body;
         ASSERT_EQ(curve.curveData(("{" + kCfg + c.member + "}").c_str(), body), 0) << c.member;

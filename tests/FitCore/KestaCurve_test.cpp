@@ -237,6 +237,9 @@ TEST_F(KestaCurveTest, MpoListSetsMpoTKButNotTheMaximumOutput) {
         {"truncated, then clamped", "[17.9,1,-3.5,3,4,5,6,7,8,9,10,11,12,13,14,15.9]", 0,
          "[15,1,0,3,4,5,6,7,8,9,10,11,12,13,14,15]", {"Params Change mpo[0]:16 to 1", "Params Change mpo[2]:14 to 16"}},
         {"as the device", "[0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15]", 0, "[0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15]", {}},
+        // The channels beyond a short list keep the device's codes.
+        {"short", "[17.9,1,-3.5]", 0, "[15,1,0,3,4,5,6,7,8,9,10,11,12,13,14,15]",
+         {"Params Change mpo[0]:16 to 1", "Params Change mpo[2]:14 to 16"}},
         {"device code clamped", nullptr, 20, "[15,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15]", {}},
     };
     for (const Case& c : cases) {
