@@ -3,6 +3,7 @@
 #include "FitCore/curve/CurveBaseHandle.h"
 #include "FitCore/curve/CurveRequestValues.h"
 #include "FitCore/curve/Kesta/AlgorithmCurve.h"
+#include "FitCore/curve/Zuna/AlgorithmCurve.h"
 #include "Tools/Protocol/ChipType.h"
 #include "Tools/Tools/JsonParser.h"
 #include "Tools/Tools/JsonTools.h"
@@ -21,11 +22,12 @@ std::unique_ptr<CurveBaseHandle> makeCurve() {
 // The curve model of each chip family, indexed by protocol::ChipType; nullptr where a family
 // has none.
 constexpr CurveMaker kCurveMakers[protocol::chipTypeCount] = {
-    nullptr,                                  // Orvo
-    nullptr,                                  // Zuna
+    nullptr,                                     // Orvo
+    makeCurve<Algorithm::Zuna::AlgorithmCurve>,  // Zuna
     makeCurve<Algorithm::Kesta::AlgorithmCurve>, // Kesta
 };
-static_assert(protocol::toInt(protocol::ChipType::Kesta) == 2, "the makers follow the chip types");
+static_assert(protocol::toInt(protocol::ChipType::Zuna) == 1 && protocol::toInt(protocol::ChipType::Kesta) == 2,
+              "the makers follow the chip types");
 
 } // namespace
 
