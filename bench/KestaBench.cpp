@@ -1,6 +1,7 @@
 #include "FitCore/curve/Kesta/KestaKernelTables.h"
 #include "FitCore/curve/Kesta/KestaKernels.h"
 #include "FitCore/curve/kernel/KernelLevels.h"
+#include "bench/SearchArithmeticFloor.h"
 
 #include <benchmark/benchmark.h>
 
@@ -39,32 +40,8 @@ struct CurveRequest {
     }
 };
 
-// The floor: only the arithmetic of the search, 16 x 22176 sums of three absolute differences
-// over ready tables, in a plain loop the compiler vectorises.
-void searchArithmetic(const double* __restrict a50, const double* __restrict a65, const double* __restrict a80,
-                      const double (*target)[3], double* __restrict cost)
-{
-    for (int i = 0; i < 16; ++i) {
-        const double t50 = target[i][0], t65 = target[i][1], t80 = target[i][2];
-        for (int n = 0; n < kestaCandidateCount; ++n)
-            cost[n] = std::fabs(t50 - a50[n]) + std::fabs(t65 - a65[n]) + std::fabs(t80 - a80[n]);
-        benchmark::DoNotOptimize(cost);
-        benchmark::ClobberMemory();
-    }
-}
-
-void BM_SearchArithmeticFloor(benchmark::State& state)
-{
-    std::vector<double> a[3], cost(kestaCandidateCount);
-    for (int level = 0; level < 3; ++level) {
-        a[level].resize(kestaCandidateCount);
-        for (int n = 0; n < kestaCandidateCount; ++n) a[level][n] = Algorithm::Kernel::inputLevelDb[level] + (n % 997) * 0.1 - 60;
-    }
-    double target[16][3];
-    for (int i = 0; i < 16; ++i)
-        for (int level = 0; level < 3; ++level) target[i][level] = 20 + 15 * level + i;
-    for (auto _ : state) searchArithmetic(a[0].data(), a[1].data(), a[2].data(), target, cost.data());
-}
+// The floor: the bare arithmetic of the search over as many candidates.
+void BM_SearchArithmeticFloor(benchmark::State& state) { runSearchArithmeticFloor(state, kestaCandidateCount); }
 BENCHMARK(BM_SearchArithmeticFloor)->Unit(benchmark::kMicrosecond);
 
 // A typical request: every channel +3 dB at 50, +2 at 65, +1 at 80.

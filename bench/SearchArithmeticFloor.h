@@ -1,0 +1,35 @@
+#pragma once
+// The floor of a grid search: only its arithmetic, 16 x count sums of three absolute
+// differences over ready tables, in a plain loop the compiler vectorises.
+#include "FitCore/curve/kernel/KernelLevels.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <vector>
+
+inline void searchArithmetic(const double* __restrict a50, const double* __restrict a65,
+                             const double* __restrict a80, const double (*target)[3], double* __restrict cost,
+                             int count)
+{
+    for (int i = 0; i < 16; ++i) {
+        const double t50 = target[i][0], t65 = target[i][1], t80 = target[i][2];
+        for (int n = 0; n < count; ++n)
+            cost[n] = std::fabs(t50 - a50[n]) + std::fabs(t65 - a65[n]) + std::fabs(t80 - a80[n]);
+        benchmark::DoNotOptimize(cost);
+        benchmark::ClobberMemory();
+    }
+}
+
+inline void runSearchArithmeticFloor(benchmark::State& state, int count)
+{
+    std::vector<double> a[3], cost(count);
+    for (int level = 0; level < 3; ++level) {
+        a[level].resize(count);
+        for (int n = 0; n < count; ++n) a[level][n] = Algorithm::Kernel::inputLevelDb[level] + (n % 997) * 0.1 - 60;
+    }
+    double target[16][3];
+    for (int i = 0; i < 16; ++i)
+        for (int level = 0; level < 3; ++level) target[i][level] = 20 + 15 * level + i;
+    for (auto _ : state) searchArithmetic(a[0].data(), a[1].data(), a[2].data(), target, cost.data(), count);
+}
