@@ -3,6 +3,7 @@
 #include "FitCore/curve/CurveBaseHandle.h"
 #include "FitCore/curve/CurveRequestValues.h"
 #include "FitCore/curve/Kesta/AlgorithmCurve.h"
+#include "FitCore/curve/Orvo/AlgorithmCurve.h"
 #include "FitCore/curve/Zuna/AlgorithmCurve.h"
 #include "Tools/Protocol/ChipType.h"
 #include "Tools/Tools/JsonParser.h"
@@ -22,7 +23,7 @@ std::unique_ptr<CurveBaseHandle> makeCurve() {
 // The curve model of each chip family, indexed by protocol::ChipType; nullptr where a family
 // has none.
 constexpr CurveMaker kCurveMakers[protocol::chipTypeCount] = {
-    nullptr,                                     // Orvo
+    makeCurve<Algorithm::Orvo::AlgorithmCurve>,  // Orvo
     makeCurve<Algorithm::Zuna::AlgorithmCurve>,  // Zuna
     makeCurve<Algorithm::Kesta::AlgorithmCurve>, // Kesta
 };
