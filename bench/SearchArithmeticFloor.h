@@ -1,6 +1,6 @@
 #pragma once
-// The floor of a grid search: only its arithmetic, 16 x count sums of three absolute
-// differences over ready tables, in a plain loop the compiler vectorises.
+// The floor of a grid search: only its arithmetic, channels (at most 16) x count sums of three
+// absolute differences over ready tables, in a plain loop the compiler vectorises.
 #include "FitCore/curve/kernel/KernelLevels.h"
 
 #include <benchmark/benchmark.h>
@@ -10,9 +10,9 @@
 
 inline void searchArithmetic(const double* __restrict a50, const double* __restrict a65,
                              const double* __restrict a80, const double (*target)[3], double* __restrict cost,
-                             int count)
+                             int count, int channels = 16)
 {
-    for (int i = 0; i < 16; ++i) {
+    for (int i = 0; i < channels; ++i) {
         const double t50 = target[i][0], t65 = target[i][1], t80 = target[i][2];
         for (int n = 0; n < count; ++n)
             cost[n] = std::fabs(t50 - a50[n]) + std::fabs(t65 - a65[n]) + std::fabs(t80 - a80[n]);
@@ -21,7 +21,7 @@ inline void searchArithmetic(const double* __restrict a50, const double* __restr
     }
 }
 
-inline void runSearchArithmeticFloor(benchmark::State& state, int count)
+inline void runSearchArithmeticFloor(benchmark::State& state, int count, int channels = 16)
 {
     std::vector<double> a[3], cost(count);
     for (int level = 0; level < 3; ++level) {
@@ -31,5 +31,5 @@ inline void runSearchArithmeticFloor(benchmark::State& state, int count)
     double target[16][3];
     for (int i = 0; i < 16; ++i)
         for (int level = 0; level < 3; ++level) target[i][level] = 20 + 15 * level + i;
-    for (auto _ : state) searchArithmetic(a[0].data(), a[1].data(), a[2].data(), target, cost.data(), count);
+    for (auto _ : state) searchArithmetic(a[0].data(), a[1].data(), a[2].data(), target, cost.data(), count, channels);
 }
