@@ -169,24 +169,25 @@ TEST_F(OrvoCurveTest, NoChangeAnswersTheRequestsSettingsAndTheirPlottedCurve) {
         R"("ratio":[1.6,1.6,1.6,1.6,2.56,2.56,2.56,2.56,1.0,1.0,1.0,1.0]}})";
     // All-zero rows and an MPO list change nothing.
     for (const char* extra : {"", "data", "mpoList"}) {
+        log_->clear();
         reset();
         if (std::string(extra) == "data") set("/data", oneChange(0, 0, 0));
         if (std::string(extra) == "mpoList") set("/mpoList", "[0,1,2,3,4,5,6,7,8,9,10,11]");
         EXPECT_EQ(call(), expected) << extra;
     }
 
-    EXPECT_EQ(logLines("warning", "Curve Before Change").back(),
-              std::string(kTrc) + "Curve Before Change,model:[TZ4N],overGain:[21],preamplifier:[3],ct:[3],"
-                                  "cr:[4,4,6,1],mpo:[3],lcut:[2],hcut:[5]");
-    EXPECT_EQ(logLines("warning", "Curve Before eq").back(),
-              std::string(kTrc) + "Curve Before eq:[ 1    2    3    4    5    6    7    8    9    10   11   12  ]");
+    EXPECT_EQ(logLines("warning", "Curve Before Change"),
+              prefixed(kTrc, {"Curve Before Change,model:[TZ4N],overGain:[21],preamplifier:[3],ct:[3],"
+                              "cr:[4,4,6,1],mpo:[3],lcut:[2],hcut:[5]"}));
+    EXPECT_EQ(logLines("warning", "Curve Before eq"),
+              prefixed(kTrc, {"Curve Before eq:[ 1    2    3    4    5    6    7    8    9    10   11   12  ]"}));
     // Before the plot: channel 0 without its 5 dB at 50 dB and low cut, channels 6-11 without
     // the high cut.
-    EXPECT_EQ(logLines("warning", "Curve data y_record[0]").back(),
-              std::string(kPlot) + "Curve data y_record[0]:[ 63   72   69   69   66   66   69   64   57   45   40   49  ]");
-    EXPECT_EQ(logLines("info", "Orvo Curve").back(), std::string(kPlot) + "Orvo Curve poltfitHandle");
-    EXPECT_EQ(logLines("warning", "Curve After Change").back(),
-              std::string(kAnswer) + "Curve After Change,model:[TZ4N],overGain:[21],preamplifier:[3],ct:[3],cr:[4,4,6,1]");
+    EXPECT_EQ(logLines("warning", "Curve data y_record[0]"),
+              prefixed(kPlot, {"Curve data y_record[0]:[ 63   72   69   69   66   66   69   64   57   45   40   49  ]"}));
+    EXPECT_EQ(logLines("info", "Orvo Curve"), prefixed(kPlot, {"Orvo Curve poltfitHandle"}));
+    EXPECT_EQ(logLines("warning", "Curve After Change"),
+              prefixed(kAnswer, {"Curve After Change,model:[TZ4N],overGain:[21],preamplifier:[3],ct:[3],cr:[4,4,6,1]"}));
     EXPECT_TRUE(logLines("debug", "Params Change").empty());
     EXPECT_TRUE(logLines("error").empty());
 }
