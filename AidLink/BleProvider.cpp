@@ -36,6 +36,7 @@ void logFailure(const spdlog::source_loc& where) {
 // The shell of every export but cancel: the factory first, and no exception leaves.
 template <typename Body>
 void serve(const spdlog::source_loc& where, char*& response, Body body) {
+    const LogService::WrittenOnReturn written;
     try {
         BleFactory* factory = BleFactory::GetInstance();
         if (!factory) {

@@ -14,6 +14,7 @@ constexpr size_t responseLogLimitBytes = 500;
 } // namespace
 
 void RemoteAPI::dataSyn(const char* name, char*& response) {
+    const LogService::WrittenOnReturn written;
     ResponseTools::setLogLimit(responseLogLimitBytes);
     const uint32_t start = Platform::tickCount();
     try {

@@ -12,6 +12,7 @@ namespace {
 // Times a call, turns a refusal (nonzero) into 400 and any exception into 500.
 template <typename Handler>
 void serve(const char* function, int line, const char* failureText, char*& response, Handler handler) {
+    const LogService::WrittenOnReturn written;
     const spdlog::source_loc where{__FILE__, line, function};
     const uint32_t start = Platform::tickCount();
     try {

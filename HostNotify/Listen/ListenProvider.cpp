@@ -23,6 +23,7 @@ void logFailure(const char* what)
 
 int ListenAPI::listenHandle(Platform::WindowHandle window)
 {
+    const LogService::WrittenOnReturn written;
     try {
         VarneloMessage* holder = VarneloMessage::getInstance();
         if (!holder)
@@ -39,6 +40,7 @@ int ListenAPI::listenHandle(Platform::WindowHandle window)
 
 void ListenAPI::messageHandle(unsigned int wParam, long lParam, char*& response)
 {
+    const LogService::WrittenOnReturn written;
     char* answer = nullptr;
     try {
         VarneloMessage* holder = VarneloMessage::getInstance();

@@ -3,18 +3,23 @@
 // qualified name of the calling function.
 #include "Tools/Tools/LogService.h"
 
+// The arguments are evaluated only when the level is written.
 #define VARNELO_LOG_AT(level, ...)                                                            \
     do {                                                                                      \
-        static const std::string varneloFunction_ = LogService::functionName(__PRETTY_FUNCTION__); \
-        LogService::log(spdlog::source_loc{__FILE__, __LINE__, varneloFunction_.c_str()}, level, \
-                        __VA_ARGS__);                                                         \
+        if (LogService::enabled(level)) {                                                     \
+            static const std::string varneloFunction_ = LogService::functionName(__PRETTY_FUNCTION__); \
+            LogService::log(spdlog::source_loc{__FILE__, __LINE__, varneloFunction_.c_str()}, level, \
+                            __VA_ARGS__);                                                     \
+        }                                                                                     \
     } while (0)
 
 #define VARNELO_LOG_TEXT(level, text)                                                         \
     do {                                                                                      \
-        static const std::string varneloFunction_ = LogService::functionName(__PRETTY_FUNCTION__); \
-        LogService::logText(spdlog::source_loc{__FILE__, __LINE__, varneloFunction_.c_str()}, level, \
-                            text);                                                            \
+        if (LogService::enabled(level)) {                                                     \
+            static const std::string varneloFunction_ = LogService::functionName(__PRETTY_FUNCTION__); \
+            LogService::logText(spdlog::source_loc{__FILE__, __LINE__, varneloFunction_.c_str()}, level, \
+                                text);                                                        \
+        }                                                                                     \
     } while (0)
 
 #define LOG_TRACE(...) VARNELO_LOG_AT(spdlog::level::trace, __VA_ARGS__)

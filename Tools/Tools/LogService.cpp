@@ -1,6 +1,7 @@
 #include "Tools/Tools/LogService.h"
 
 #include "Tools/Tools/LogCleaner.h"
+#include "Tools/Tools/LogWriterSink.h"
 
 #include <spdlog/sinks/daily_file_sink.h>
 #include <spdlog/sinks/stdout_color_sinks.h>
@@ -25,6 +26,8 @@ private:
 
 } // namespace
 
+std::atomic<LogService*> LogService::built_{nullptr};
+
 LogService& LogService::getInstance() {
     static LogService instance;
     return instance;
@@ -34,9 +37,24 @@ LogService::LogService() {
     initLogger();
     LogCleaner cleaner;
     cleaner.cleanOldLogs(folder_.c_str(), 7);
+    built_ = this;
 }
 
-LogService::~LogService() { spdlog::drop_all(); }
+void LogService::awaitWritten() noexcept {
+    LogService* service = built_.load();
+    if (!service) return;
+    try {
+        service->logger_->flush();
+    } catch (...) {
+    }
+}
+
+LogService::~LogService() {
+    // Every queued line reaches its files before the process ends or the library is unloaded.
+    built_ = nullptr;
+    if (writer_) writer_->stop();
+    spdlog::drop_all();
+}
 
 void LogService::initLogger() {
     auto daily = [this](const std::string& name) {
@@ -56,15 +74,17 @@ void LogService::initLogger() {
     consoleSink_->set_level(spdlog::level::trace);
     sinks_ = {consoleSink_, debugSink_, infoSink_, warnSink_, errSink_};
 
-    auto logger = std::make_shared<spdlog::logger>("multi_sink", sinks_.begin(), sinks_.end());
+    // Each line is formatted once for all five sinks, which a writer thread feeds in order.
     auto formatter = std::make_unique<spdlog::pattern_formatter>(spdlog::pattern_time_type::local, "\r\n");
     formatter->add_flag<ProcessIdFlag>('P').set_pattern("[%P-%t] [%L] [%H:%M:%S,%e] [%s-%#] - %v");
-    logger->set_formatter(std::move(formatter));
+    auto writer = std::make_shared<LogWriterSink>(std::move(formatter), sinks_, spdlog::level::info);
+    auto logger = std::make_shared<spdlog::logger>("multi_sink", writer);
     logger->set_level(spdlog::level::debug);
     logger->flush_on(spdlog::level::info);
     spdlog::register_logger(logger);
     spdlog::flush_every(std::chrono::seconds(2));
     logger_ = logger;
+    writer_ = writer;
 }
 
 void LogService::logText(const spdlog::source_loc& where, spdlog::level::level_enum level,

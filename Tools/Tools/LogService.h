@@ -1,9 +1,12 @@
 #pragma once
 #include <spdlog/spdlog.h>
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
+
+class LogWriterSink;
 
 // The deliverable's process-wide logger "multi_sink": a colour console and four daily
 // files by level under "./log/". Built on the first log call.
@@ -12,6 +15,9 @@ public:
     static LogService& getInstance();
 
     std::shared_ptr<spdlog::logger> getLogger() const { return logger_; }
+
+    // Whether a message of this level is written at all.
+    static bool enabled(spdlog::level::level_enum level) { return getInstance().logger_->should_log(level); }
 
     // "void Ns::Class::method(args)" -> "Ns::Class::method"; used once per call site.
     static std::string functionName(const char* prettyFunction);
@@ -26,6 +32,18 @@ public:
     static void logText(const spdlog::source_loc& where, spdlog::level::level_enum level,
                         const std::string& text);
 
+    // Returns once every line logged so far is written and flushed; nothing when no line was
+    // ever logged. Never throws.
+    static void awaitWritten() noexcept;
+
+    // Held by an export for its whole call: when the call returns, its lines are in their files.
+    struct WrittenOnReturn {
+        WrittenOnReturn() = default;
+        WrittenOnReturn(const WrittenOnReturn&) = delete;
+        WrittenOnReturn& operator=(const WrittenOnReturn&) = delete;
+        ~WrittenOnReturn() { awaitWritten(); }
+    };
+
     LogService(const LogService&) = delete;
     LogService& operator=(const LogService&) = delete;
 
@@ -37,6 +55,8 @@ private:
     std::shared_ptr<spdlog::logger> logger_;
     spdlog::sink_ptr debugSink_, infoSink_, warnSink_, errSink_, consoleSink_;
     std::vector<spdlog::sink_ptr> sinks_;
+    std::shared_ptr<LogWriterSink> writer_;
+    static std::atomic<LogService*> built_;
     std::string folder_ = "./log/";
     std::string debugName_ = "debug.log";
     std::string errName_ = "err.log";

@@ -1,0 +1,175 @@
+#include "Tools/Tools/Log.h"
+#include "Tools/Tools/LogWriterSink.h"
+
+#include <gtest/gtest.h>
+
+#include <spdlog/pattern_formatter.h>
+#include <spdlog/sinks/base_sink.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A target that keeps what it receives and counts its flushes.
+class RecordingSink : public spdlog::sinks::base_sink<std::mutex> {
+public:
+    std::vector<std::string> lines() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return lines_;
+    }
+    size_t linesAtLastFlush() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return linesAtLastFlush_;
+    }
+
+protected:
+    void sink_it_(const spdlog::details::log_msg& msg) override {
+        spdlog::memory_buf_t formatted;
+        formatter_->format(msg, formatted);
+        lines_.emplace_back(formatted.data(), formatted.size());
+    }
+    void flush_() override { linesAtLastFlush_ = lines_.size(); }
+
+private:
+    std::vector<std::string> lines_;
+    size_t linesAtLastFlush_ = 0;
+};
+
+struct Writer {
+    std::shared_ptr<RecordingSink> all = std::make_shared<RecordingSink>();
+    std::shared_ptr<RecordingSink> warnOnly = std::make_shared<RecordingSink>();
+    std::shared_ptr<LogWriterSink> sink;
+    std::shared_ptr<spdlog::logger> logger;
+
+    Writer() {
+        warnOnly->set_level(spdlog::level::warn);
+        sink = std::make_shared<LogWriterSink>(
+            std::make_unique<spdlog::pattern_formatter>("[%L] %v", spdlog::pattern_time_type::local, "\n"),
+            std::vector<spdlog::sink_ptr>{all, warnOnly}, spdlog::level::info);
+        logger = std::make_shared<spdlog::logger>("writer-test", sink);
+        logger->set_level(spdlog::level::debug);
+        logger->flush_on(spdlog::level::info);
+    }
+};
+
+TEST(LogWriterSinkTest, EachTargetGetsTheWholeLinesOfItsLevelsInOrderAfterAFlush) {
+    Writer writer;
+    for (int i = 0; i < 500; ++i) writer.logger->log(i % 5 == 0 ? spdlog::level::warn : spdlog::level::debug, "line {}", i);
+    writer.logger->flush();
+
+    const auto all = writer.all->lines();
+    ASSERT_EQ(all.size(), 500u);
+    for (int i = 0; i < 500; ++i)
+        EXPECT_EQ(all[i], std::string(i % 5 == 0 ? "[W]" : "[D]") + " line " + std::to_string(i) + "\n");
+    const auto warned = writer.warnOnly->lines();
+    ASSERT_EQ(warned.size(), 100u);
+    EXPECT_EQ(warned.front(), "[W] line 0\n");
+    EXPECT_EQ(warned.back(), "[W] line 495\n");
+    EXPECT_EQ(writer.all->linesAtLastFlush(), 500u);
+}
+
+TEST(LogWriterSinkTest, ALineOfTheFlushLevelIsFlushedWithoutAnExplicitFlush) {
+    Writer writer;
+    writer.logger->debug("queued");
+    writer.logger->info("flushed");
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (writer.all->linesAtLastFlush() < 2 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(writer.all->linesAtLastFlush(), 2u);
+}
+
+TEST(LogWriterSinkTest, StopWritesWhatIsQueuedAndLaterLinesGoStraightThrough) {
+    Writer writer;
+    for (int i = 0; i < 1000; ++i) writer.logger->debug("before {}", i);
+    writer.sink->stop();
+    EXPECT_EQ(writer.all->lines().size(), 1000u);
+    writer.logger->warn("after");
+    const auto all = writer.all->lines();
+    ASSERT_EQ(all.size(), 1001u);
+    EXPECT_EQ(all.back(), "[W] after\n");
+    EXPECT_EQ(writer.warnOnly->lines().size(), 1u);
+}
+
+TEST(LogWriterSinkConcurrencyTest, LinesOfSeveralThreadsKeepTheirOrderAndNoneIsLost) {
+    Writer writer;
+    constexpr int threads = 6, perThread = 2000;
+    std::vector<std::thread> loggers;
+    for (int t = 0; t < threads; ++t)
+        loggers.emplace_back([&writer, t] {
+            for (int i = 0; i < perThread; ++i)
+                writer.logger->log(i % 100 == 0 ? spdlog::level::info : spdlog::level::debug, "{} {}", t, i);
+        });
+    for (auto& thread : loggers) thread.join();
+    writer.logger->flush();
+
+    const auto all = writer.all->lines();
+    ASSERT_EQ(all.size(), size_t(threads * perThread));
+    std::vector<int> next(threads, 0);
+    for (const std::string& line : all) {
+        std::istringstream in(line.substr(4));
+        int t = -1, i = -1;
+        in >> t >> i;
+        ASSERT_GE(t, 0);
+        ASSERT_LT(t, threads);
+        EXPECT_EQ(i, next[t]) << line;
+        next[t] = i + 1;
+    }
+}
+
+// The deliverable's logger at process exit: every line reaches its file.
+constexpr const char* exitChildVariable = "VARNELO_LOG_EXIT_CHILD";
+
+TEST(LogServiceExitTest, NoLineIsLostWhenTheProcessEnds) {
+    if (const char* folder = std::getenv(exitChildVariable)) {
+        fs::current_path(folder);
+        for (int i = 0; i < 3000; ++i) LOG_DEBUG("exit line {}", i);
+        std::exit(0);
+    }
+    const fs::path folder = fs::temp_directory_path() / ("log-exit-" + std::to_string(getpid()));
+    fs::create_directories(folder);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        setenv(exitChildVariable, folder.c_str(), 1);
+        const std::string filter = "--gtest_filter=LogServiceExitTest.NoLineIsLostWhenTheProcessEnds";
+        execl("/proc/self/exe", "/proc/self/exe", filter.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+
+    std::string debug;
+    for (const auto& entry : fs::directory_iterator(folder / "log")) {
+        if (entry.path().filename().string().rfind("debug_", 0) != 0) continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        debug += text.str();
+    }
+    fs::remove_all(folder);
+    size_t lines = 0, at = 0;
+    for (int i = 0; i < 3000; ++i) {
+        const std::string expected = "- exit line " + std::to_string(i) + "\r\n";
+        at = debug.find(expected, at);
+        ASSERT_NE(at, std::string::npos) << "line " << i << " missing or out of order";
+        ++lines;
+    }
+    EXPECT_EQ(lines, 3000u);
+}
+
+} // namespace
