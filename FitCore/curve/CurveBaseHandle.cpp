@@ -1,5 +1,7 @@
 #include "FitCore/curve/CurveBaseHandle.h"
 
+#include <fmt/compile.h>
+
 #include "FitCore/Data/AlgorithmDataHelper.h"
 #include "FitCore/curve/CurveRequestValues.h"
 #include "Tools/Tools/JsonParser.h"
@@ -273,15 +275,38 @@ double CurveBaseHandle::roundDecimal(double value, int digits) {
 
 int CurveBaseHandle::roundValue(double value) { return JsonTools::roundToInt(value); }
 
+void CurveBaseHandle::appendChannelField(fmt::memory_buffer& line, double value) {
+    // Whole numbers, nearly every value logged, skip the general floating-point path; the text
+    // is the same.
+    if (std::fabs(value) < 1e6 && value == std::trunc(value)) {
+        char digits[16];
+        const size_t length = fmt::format_to(digits, FMT_COMPILE("{}"), static_cast<long>(value)) - digits;
+        const size_t padding = length < 4 ? 4 - length : 0;
+        const char blanks[] = "    ";
+        line.append(blanks, blanks + padding / 2);
+        line.append(digits, digits + length);
+        line.append(blanks, blanks + (padding - padding / 2));
+        line.push_back(' ');
+        return;
+    }
+    fmt::format_to(std::back_inserter(line), FMT_COMPILE("{:^4} "), value);
+}
+
 void CurveBaseHandle::logChannels(const spdlog::source_loc& where, spdlog::level::level_enum level,
                                   const std::string& text, const double* values,
                                   std::initializer_list<double> leading) {
+    if (!LogService::enabled(level)) return;
+    // The text with one centred field per channel before its last character.
     fmt::dynamic_format_arg_store<fmt::format_context> arguments;
     for (double value : leading) arguments.push_back(value);
+    const size_t split = text.empty() ? 0 : text.size() - 1;
+    fmt::memory_buffer line;
+    fmt::vformat_to(std::back_inserter(line), fmt::string_view(text.data(), split), arguments);
     const int n = channelCount();
     // Adding 0.0 logs -0.0 as 0.
-    for (int i = 0; i < n; ++i) arguments.push_back(values[i] + 0.0);
-    LogService::logText(where, level, fmt::vformat(logFormat(text), arguments));
+    for (int i = 0; i < n; ++i) appendChannelField(line, values[i] + 0.0);
+    line.append(text.data() + split, text.data() + text.size());
+    LogService::logText(where, level, fmt::to_string(line));
 }
 
 void CurveBaseHandle::logProtocolIndexs(const spdlog::source_loc& where, const ProtocolIndexMap& changes) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <fmt/format.h>
 #include "FitCore/curve/CurveData.h"
 #include "FitCore/curve/ProtocolIndexMap.h"
 #include "Tools/Tools/LogService.h"
@@ -72,6 +73,8 @@ protected:
     int channelCount();
 
     // Logs logFormat(text) with the leading values, then the first channelCount values.
+    // One channel's field of a logged line: the value centred in four columns and a blank.
+    static void appendChannelField(fmt::memory_buffer& line, double value);
     void logChannels(const spdlog::source_loc& where, spdlog::level::level_enum level, const std::string& text,
                      const double* values, std::initializer_list<double> leading = {});
     // "Curve protocolIndexs Start", one line per index and per channel, "Curve protocolIndexs End".

@@ -7,7 +7,7 @@
 namespace {
 
 // Set while the logger that called log() is about to flush because of the line's level;
-// that flush is the writer's job and must not make the caller wait.
+// that flush is the writer thread's job and must not make the caller write.
 thread_local bool levelFlushPending = false;
 
 // As the logger reports its own failures: on standard error, never to the caller.
@@ -30,22 +30,24 @@ LogWriterSink::~LogWriterSink() { stop(); }
 void LogWriterSink::log(const spdlog::details::log_msg& msg) {
     Line line{msg, {}};
     spdlog::memory_buf_t formatted;
-    std::unique_lock<std::mutex> lock(mutex_);
-    formatter_->format(msg, formatted);
-    line.text.assign(formatted.data(), formatted.size());
-    levelFlushPending = msg.level >= flushLevel_;
-    if (stopped_) {
-        line.msg.payload = spdlog::string_view_t(line.text);
-        write(line);
-        if (levelFlushPending) flushTargets();
-        return;
+    bool full = false;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        formatter_->format(msg, formatted);
+        line.text.assign(formatted.data(), formatted.size());
+        queue_.push_back(std::move(line));
+        queue_.back().msg.payload = spdlog::string_view_t(queue_.back().text);
+        levelFlushPending = msg.level >= flushLevel_;
+        full = queue_.size() >= maxQueuedLines_;
+        if (levelFlushPending && !signalled_ && !stopped_) {
+            signalled_ = true;
+            wake_.notify_one();
+        }
+        if (!stopped_ && !full) return;
     }
-    written_.wait(lock, [this] { return queue_.size() < maxQueuedLines_; });
-    queue_.push_back(std::move(line));
-    queue_.back().msg.payload = spdlog::string_view_t(queue_.back().text);
-    ++queuedCount_;
-    lock.unlock();
-    queued_.notify_one();
+    // No writer thread any more, or a writer that cannot keep up: the caller writes.
+    writeQueued(levelFlushPending);
+    levelFlushPending = false;
 }
 
 void LogWriterSink::flush() {
@@ -53,15 +55,7 @@ void LogWriterSink::flush() {
         levelFlushPending = false;
         return;
     }
-    std::unique_lock<std::mutex> lock(mutex_);
-    if (stopped_) {
-        flushTargets();
-        return;
-    }
-    const uint64_t target = queuedCount_;
-    written_.wait(lock, [&] { return writtenCount_ >= target || stopped_; });
-    lock.unlock();
-    flushTargets();
+    writeQueued(true);
 }
 
 void LogWriterSink::set_pattern(const std::string& pattern) {
@@ -78,47 +72,50 @@ void LogWriterSink::stop() {
         std::lock_guard<std::mutex> lock(mutex_);
         if (stopping_) return;
         stopping_ = true;
+        wake_.notify_one();
     }
-    queued_.notify_one();
     if (writer_.joinable()) writer_.join();
-    flushTargets();
+    writeQueued(true);
 }
 
 void LogWriterSink::run() {
-    std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
-        queued_.wait(lock, [this] { return !queue_.empty() || stopping_; });
-        if (queue_.empty()) break;
-        std::deque<Line> batch;
+        {
+            std::unique_lock<std::mutex> lock(mutex_);
+            wake_.wait(lock, [this] { return signalled_ || stopping_; });
+            // A moment's grace: the lines of a call that is still logging join the batch, and
+            // a call that ends in the meantime writes them itself.
+            wake_.wait_for(lock, batchDelay_, [this] { return stopping_; });
+            signalled_ = false;
+            if (stopping_) {
+                stopped_ = true;
+                return;
+            }
+        }
+        writeQueued(false);
+    }
+}
+
+void LogWriterSink::writeQueued(bool flushAlways) {
+    std::lock_guard<std::mutex> order(writeMutex_);
+    std::deque<Line> batch;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
         batch.swap(queue_);
-        written_.notify_all();  // room in the queue again
-        lock.unlock();
-        bool flushNeeded = false;
-        for (const Line& line : batch) {
-            write(line);
-            flushNeeded = flushNeeded || line.msg.level >= flushLevel_;
-        }
-        if (flushNeeded) flushTargets();
-        lock.lock();
-        writtenCount_ += batch.size();
-        written_.notify_all();
     }
-    stopped_ = true;
-    written_.notify_all();
-}
-
-void LogWriterSink::write(const Line& line) {
-    for (auto& target : targets_) {
-        if (!target->should_log(line.msg.level)) continue;
-        try {
-            target->log(line.msg);
-        } catch (const std::exception& e) {
-            reportError(e);
+    bool flushNeeded = flushAlways;
+    for (const Line& line : batch) {
+        flushNeeded = flushNeeded || line.msg.level >= flushLevel_;
+        for (auto& target : targets_) {
+            if (!target->should_log(line.msg.level)) continue;
+            try {
+                target->log(line.msg);
+            } catch (const std::exception& e) {
+                reportError(e);
+            }
         }
     }
-}
-
-void LogWriterSink::flushTargets() {
+    if (!flushNeeded) return;
     for (auto& target : targets_) {
         try {
             target->flush();

@@ -3,8 +3,8 @@
 #include <spdlog/formatter.h>
 #include <spdlog/sinks/sink.h>
 
+#include <chrono>
 #include <condition_variable>
-#include <cstdint>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -12,10 +12,10 @@
 #include <thread>
 #include <vector>
 
-// The logger's one sink: formats each line once, on the caller's thread, and hands it to a
-// writer thread that passes it on to the console and file sinks whose level it reaches, in
-// order. Lines of the flush level or above are flushed right after they are written; an
-// explicit flush returns once every line queued before it is written and flushed.
+// The logger's one sink: formats each line once, on the caller's thread, and queues it for the
+// console and file sinks whose level it reaches. A line of the flush level or above wakes a
+// writer thread that writes what is queued, in order, and flushes. An explicit flush writes what
+// is queued on the calling thread, so it returns with every earlier line in its files.
 class LogWriterSink : public spdlog::sinks::sink {
 public:
     LogWriterSink(std::unique_ptr<spdlog::formatter> formatter, std::vector<spdlog::sink_ptr> targets,
@@ -37,19 +37,21 @@ private:
     };
 
     void run();
-    void write(const Line& line);
-    void flushTargets();
+    // Writes every queued line, in order, and flushes the targets when asked to or when a line
+    // of the flush level was among them.
+    void writeQueued(bool flushAlways);
 
     static constexpr size_t maxQueuedLines_ = 65536;
+    static constexpr std::chrono::milliseconds batchDelay_{2};
 
     std::unique_ptr<spdlog::formatter> formatter_;
     std::vector<spdlog::sink_ptr> targets_;
     spdlog::level::level_enum flushLevel_;
 
-    std::mutex mutex_;
-    std::condition_variable queued_, written_;
+    std::mutex writeMutex_;  // held from taking a batch until it is written: keeps the order
+    std::mutex mutex_;       // the queue and the flags
+    std::condition_variable wake_;
     std::deque<Line> queue_;
-    uint64_t queuedCount_ = 0, writtenCount_ = 0;
-    bool stopping_ = false, stopped_ = false;
+    bool signalled_ = false, stopping_ = false, stopped_ = false;
     std::thread writer_;
 };

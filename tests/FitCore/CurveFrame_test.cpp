@@ -34,6 +34,7 @@ struct StubCurveData : CurveData {
 class StubCurve : public CurveBaseHandle {
 public:
     explicit StubCurve(int channels, int chipType = 2) : channels_(channels), chipType_(chipType) {}
+    using CurveBaseHandle::appendChannelField;
 
     int getChannelNum() override { return channels_; }
     void adjustMPOList(CurveData& data) override {
@@ -492,6 +493,18 @@ TEST_F(CurveFrameTest, ResultsOutOfRangeThrow) {
 }
 
 // ---- Helpers for the families --------------------------------------------------------------
+
+// The short path for whole numbers writes what the general format writes.
+TEST_F(CurveFrameTest, ChannelFieldsReadAsTheGeneralFormatWritesThem) {
+    const double values[] = {0,     3,     16,     -5,     110,    -110,  1234,  -1234, 99999,
+                             999999, -999999, 1e6,  -1e6,   1e15,   44.9,  -0.5,  0.25,  113.125,
+                             1e-7,  std::nan(""), std::numeric_limits<double>::infinity()};
+    for (double value : values) {
+        fmt::memory_buffer line;
+        StubCurve::appendChannelField(line, value);
+        EXPECT_EQ(fmt::to_string(line), fmt::format("{:^4} ", value)) << value;
+    }
+}
 
 TEST_F(CurveFrameTest, NumberHelpers) {
     StubCurve two(2);

@@ -47,18 +47,28 @@ protected:
         return firstMinimum(cost.data(), count).index;
     }
 
+    // Both lane widths, each against the plain list of costs.
     void checkBoth(const double target[][3], int channels, int count)
     {
         const double* const tables[3] = {level[0].data(), level[1].data(), level[2].data()};
         std::vector<int> best(channels);
-        bestCandidates(tables, target, channels, count, best.data());
-        for (int i = 0; i < channels; ++i) {
-            ASSERT_EQ(best[i], expectedBest(tables, target[i], 3, count)) << "channel " << i << " of " << count;
-            const double* const pair[2] = {level[2].data(), level[0].data()};
-            const double pairTarget[2] = {target[i][2], target[i][0]};
-            ASSERT_EQ(bestTwoLevelCandidate(pair, pairTarget, count), expectedBest(pair, pairTarget, 2, count))
-                << "pair " << i << " of " << count;
+        for (SearchLanes lanes : searchLanes()) {
+            bestCandidates(tables, target, channels, count, best.data(), lanes);
+            for (int i = 0; i < channels; ++i) {
+                ASSERT_EQ(best[i], expectedBest(tables, target[i], 3, count))
+                    << "channel " << i << " of " << count << ", lanes " << int(lanes);
+                const double* const pair[2] = {level[2].data(), level[0].data()};
+                const double pairTarget[2] = {target[i][2], target[i][0]};
+                ASSERT_EQ(bestTwoLevelCandidate(pair, pairTarget, count, lanes), expectedBest(pair, pairTarget, 2, count))
+                    << "pair " << i << " of " << count << ", lanes " << int(lanes);
+            }
         }
+    }
+
+    static std::vector<SearchLanes> searchLanes()
+    {
+        if (fourLanesAvailable()) return {SearchLanes::two, SearchLanes::four};
+        return {SearchLanes::two};
     }
 };
 
@@ -87,13 +97,17 @@ TEST_F(KernelSearchTest, LaterEqualMinimumInAnotherBlockLoses)
     for (int n : {4002, 2600, 1500}) level[0][n] = level[1][n] = level[2][n] = 1;
     const double target[1][3] = {{1, 1, 1}};
     const double* const tables[3] = {level[0].data(), level[1].data(), level[2].data()};
-    int best = 0;
-    bestCandidates(tables, target, 1, count, &best);
-    EXPECT_EQ(best, 1501);
+    for (SearchLanes lanes : searchLanes()) {
+        for (auto& table : level) table.assign(count, 10);
+        for (int n : {4002, 2600, 1500}) level[0][n] = level[1][n] = level[2][n] = 1;
+        int best = 0;
+        bestCandidates(tables, target, 1, count, &best, lanes);
+        EXPECT_EQ(best, 1501);
 
-    for (int n : {2600, 1500}) level[0][n] = 1.5;
-    bestCandidates(tables, target, 1, count, &best);
-    EXPECT_EQ(best, 4003);
+        for (int n : {2600, 1500}) level[0][n] = 1.5;
+        bestCandidates(tables, target, 1, count, &best, lanes);
+        EXPECT_EQ(best, 4003);
+    }
 }
 
 }  // namespace

@@ -17,14 +17,11 @@ constexpr double newFitPreamplifier = 7;
 constexpr double targetOffsetDb = 18;
 constexpr double candidateOffsetDb = 5;
 
-// Rebuilt by every call.
-KestaCandidateTables newFitCandidates;
-
 // Candidate n = k + 32 c + 1056 j + 1 (kneepoint fastest, then ratio, then gain).
 void buildNewFitCandidates(KestaCandidateTables& tables)
 {
     // The compressed part and the input level do not depend on the gain: once per kneepoint and ratio.
-    static double base[levelCount][kestaRatioCount][kestaKneepointCount];
+    double base[levelCount][kestaRatioCount][kestaKneepointCount];
     for (int level = 0; level < levelCount; ++level) {
         const double input = inputLevelDb[level];
         for (int k = 0; k < kestaKneepointCount; ++k) {
@@ -46,6 +43,17 @@ void buildNewFitCandidates(KestaCandidateTables& tables)
     }
 }
 
+// The same for every call: built by the first, read-only afterwards.
+const KestaCandidateTables& newFitCandidates()
+{
+    static const KestaCandidateTables* const tables = [] {
+        static KestaCandidateTables built;
+        buildNewFitCandidates(built);
+        return &built;
+    }();
+    return *tables;
+}
+
 }  // namespace
 
 void kestaNewFitKernel(const double target[19][3], double gainPer, const double in[16], double& o,
@@ -59,9 +67,8 @@ void kestaNewFitKernel(const double target[19][3], double gainPer, const double 
             deviceTarget[i][level] = ((scaledGain - in[i]) + input) - targetOffsetDb;
         }
 
-    buildNewFitCandidates(newFitCandidates);
-    const double* const tables[3] = {newFitCandidates.output[0], newFitCandidates.output[1],
-                                     newFitCandidates.output[2]};
+    const KestaCandidateTables& candidates = newFitCandidates();
+    const double* const tables[3] = {candidates.output[0], candidates.output[1], candidates.output[2]};
     int best[kestaChannelCount];
     Kernel::bestCandidates(tables, deviceTarget, kestaChannelCount, kestaCandidateCount, best);
 

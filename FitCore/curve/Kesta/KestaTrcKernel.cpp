@@ -15,9 +15,6 @@ using Kernel::level65;
 using Kernel::level80;
 using Kernel::levelCount;
 
-// Rebuilt by every call.
-KestaCandidateTables curveCandidates;
-
 // Candidate n = j + 21 k + 672 c + 1 (gain fastest, then kneepoint, then ratio).
 void buildCurveCandidates(KestaCandidateTables& tables)
 {
@@ -42,6 +39,17 @@ void buildCurveCandidates(KestaCandidateTables& tables)
             }
         }
     }
+}
+
+// The same for every call: built by the first, read-only afterwards.
+const KestaCandidateTables& curveCandidates()
+{
+    static const KestaCandidateTables* const tables = [] {
+        static KestaCandidateTables built;
+        buildCurveCandidates(built);
+        return &built;
+    }();
+    return *tables;
 }
 
 struct Setting {
@@ -102,16 +110,16 @@ void kestaTrcKernel(double o, double p, const double e[16], const double t[16], 
     }
 
     if (!Kernel::allZero(requested, kestaChannelCount)) {
-        buildCurveCandidates(curveCandidates);
-        const double* const tables[3] = {curveCandidates.output[level50], curveCandidates.output[level65],
-                                         curveCandidates.output[level80]};
+        const KestaCandidateTables& candidates = curveCandidates();
+        const double* const tables[3] = {candidates.output[level50], candidates.output[level65],
+                                         candidates.output[level80]};
         int best[kestaChannelCount];
         Kernel::bestCandidates(tables, target, kestaChannelCount, kestaCandidateCount, best);
-        for (int i = 0; i < kestaChannelCount; ++i) takeCandidate(curveCandidates, best[i], setting[i], y[i]);
+        for (int i = 0; i < kestaChannelCount; ++i) takeCandidate(candidates, best[i], setting[i], y[i]);
         int refit[kestaChannelCount];
         Kernel::twoDecibelRefit(tables, kestaCandidateCount, target, y, requested, kestaChannelCount, refit);
         for (int i = 0; i < kestaChannelCount; ++i)
-            if (refit[i] != 0) takeCandidate(curveCandidates, refit[i], setting[i], y[i]);
+            if (refit[i] != 0) takeCandidate(candidates, refit[i], setting[i], y[i]);
     }
     oAfter = o;
     pAfter = p;

@@ -10,27 +10,11 @@ namespace Algorithm::Kernel {
 
 namespace {
 
-// Two candidates at a time; each lane does exactly the scalar arithmetic of its candidate.
-typedef double Pair __attribute__((vector_size(16)));
-typedef long long PairBits __attribute__((vector_size(16)));
-
 // Three tables of this many candidates stay in the first-level cache while every channel
 // scans them.
 constexpr int blockSize = 512;
 constexpr double infinity = std::numeric_limits<double>::infinity();
 constexpr int maxChannelsPerPass = 16;
-
-inline Pair loadPair(const double* p)
-{
-    Pair v;
-    __builtin_memcpy(&v, p, sizeof v);
-    return v;
-}
-
-inline Pair absPair(Pair v) { return (Pair)((PairBits)v & 0x7fffffffffffffffLL); }
-
-// c when it is smaller, else m (a NaN c keeps m).
-inline Pair smallerPair(Pair c, Pair m) { return c < m ? c : m; }
 
 template <int Terms>
 inline double candidateCost(const double* const table[], const double target[], int n)
@@ -40,75 +24,29 @@ inline double candidateCost(const double* const table[], const double target[], 
     return c;
 }
 
-template <int Terms>
-inline Pair costPair(const double* const table[], const Pair target[], int n)
-{
-    Pair c = absPair(target[0] - loadPair(table[0] + n));
-    for (int k = 1; k < Terms; ++k) c = c + absPair(target[k] - loadPair(table[k] + n));
-    return c;
-}
-
-// Costs of the candidates [begin, end) into cost[0..end - begin); returns the smallest that is
-// not NaN, infinity when there is none.
-template <int Terms>
-double blockCosts(const double* const table[], const double target[], int begin, int end, double cost[])
-{
-    Pair t[Terms];
-    for (int k = 0; k < Terms; ++k) t[k] = Pair{target[k], target[k]};
-    Pair m0 = {infinity, infinity}, m1 = m0, m2 = m0, m3 = m0;
-    int n = begin;
-    for (; n + 8 <= end; n += 8) {
-        const Pair c0 = costPair<Terms>(table, t, n), c1 = costPair<Terms>(table, t, n + 2);
-        const Pair c2 = costPair<Terms>(table, t, n + 4), c3 = costPair<Terms>(table, t, n + 6);
-        __builtin_memcpy(cost + (n - begin), &c0, sizeof c0);
-        __builtin_memcpy(cost + (n - begin) + 2, &c1, sizeof c1);
-        __builtin_memcpy(cost + (n - begin) + 4, &c2, sizeof c2);
-        __builtin_memcpy(cost + (n - begin) + 6, &c3, sizeof c3);
-        m0 = smallerPair(c0, m0);
-        m1 = smallerPair(c1, m1);
-        m2 = smallerPair(c2, m2);
-        m3 = smallerPair(c3, m3);
-    }
-    double least = infinity;
-    for (const Pair& m : {m0, m1, m2, m3})
-        for (int lane = 0; lane < 2; ++lane)
-            if (m[lane] < least) least = m[lane];
-    for (; n < end; ++n) {
-        const double c = cost[n - begin] = candidateCost<Terms>(table, target, n);
-        if (c < least) least = c;
-    }
-    return least;
-}
-
 struct Best {
     double value = infinity;
     int index = -1;  // 0-based; -1 while no finite cost was seen
 };
 
-// Takes the block's first minimum when it is strictly below the best so far, so the first of
-// equal minima over the whole grid wins.
-template <int Terms>
-void searchBlock(const double* const table[], const double target[], int begin, int end, Best& best)
-{
-    alignas(64) double cost[blockSize];
-    const double least = blockCosts<Terms>(table, target, begin, end, cost);
-    if (!(least < best.value)) return;
-    // The least cost is one of the block's costs; find its first position, eight at a time.
-    const int count = end - begin;
-    const Pair l = {least, least};
-    int n = 0;
-    for (; n + 8 <= count; n += 8) {
-        const PairBits found = (loadPair(cost + n) == l) | (loadPair(cost + n + 2) == l) |
-                               (loadPair(cost + n + 4) == l) | (loadPair(cost + n + 6) == l);
-        if (found[0] | found[1]) break;
-    }
-    for (; n < count; ++n)
-        if (cost[n] == least) {
-            best.value = least;
-            best.index = begin + n;
-            return;
-        }
-}
+namespace pairs {
+typedef double Lanes __attribute__((vector_size(16)));
+typedef long long LaneBits __attribute__((vector_size(16)));
+constexpr int laneCount = 2;
+#include "FitCore/curve/kernel/KernelSearchBlock.inc"
+}  // namespace pairs
+
+#pragma GCC push_options
+#pragma GCC target("avx")
+namespace quads {
+typedef double Lanes __attribute__((vector_size(32)));
+typedef long long LaneBits __attribute__((vector_size(32)));
+constexpr int laneCount = 4;
+#include "FitCore/curve/kernel/KernelSearchBlock.inc"
+}  // namespace quads
+#pragma GCC pop_options
+
+bool useFourLanes(SearchLanes lanes) { return lanes == SearchLanes::four && fourLanesAvailable(); }
 
 template <int Terms>
 int finish(const double* const table[], const double target[], int count, const Best& best)
@@ -122,25 +60,47 @@ int finish(const double* const table[], const double target[], int count, const 
 
 }  // namespace
 
-void bestCandidates(const double* const table[3], const double target[][3], int channels, int count, int best[])
+bool fourLanesAvailable()
 {
+    static const bool available = __builtin_cpu_supports("avx");
+    return available;
+}
+
+SearchLanes widestLanes() { return fourLanesAvailable() ? SearchLanes::four : SearchLanes::two; }
+
+void bestCandidates(const double* const table[3], const double target[][3], int channels, int count, int best[],
+                    SearchLanes lanes)
+{
+    const bool four = useFourLanes(lanes);
     for (int first = 0; first < channels; first += maxChannelsPerPass) {
         const int last = std::min(channels, first + maxChannelsPerPass);
         Best state[maxChannelsPerPass];
-        for (int begin = 0; begin < count; begin += blockSize) {
-            const int end = std::min(count, begin + blockSize);
-            for (int i = first; i < last; ++i) searchBlock<3>(table, target[i], begin, end, state[i - first]);
-        }
+        if (four)
+            quads::searchChannels(table, target, first, last, count, state);
+        else
+            pairs::searchChannels(table, target, first, last, count, state);
         for (int i = first; i < last; ++i) best[i] = finish<3>(table, target[i], count, state[i - first]);
     }
 }
 
-int bestTwoLevelCandidate(const double* const table[2], const double target[2], int count)
+void bestCandidates(const double* const table[3], const double target[][3], int channels, int count, int best[])
+{
+    bestCandidates(table, target, channels, count, best, widestLanes());
+}
+
+int bestTwoLevelCandidate(const double* const table[2], const double target[2], int count, SearchLanes lanes)
 {
     Best state;
-    for (int begin = 0; begin < count; begin += blockSize)
-        searchBlock<2>(table, target, begin, std::min(count, begin + blockSize), state);
+    if (useFourLanes(lanes))
+        quads::searchTwoLevels(table, target, count, state);
+    else
+        pairs::searchTwoLevels(table, target, count, state);
     return finish<2>(table, target, count, state);
+}
+
+int bestTwoLevelCandidate(const double* const table[2], const double target[2], int count)
+{
+    return bestTwoLevelCandidate(table, target, count, widestLanes());
 }
 
 }  // namespace Algorithm::Kernel

@@ -6,12 +6,23 @@
 // list of all costs: the first of equal minima, never a NaN cost, candidate 1 when every cost is NaN.
 namespace Algorithm::Kernel {
 
+// How many candidates one instruction evaluates: two on every x86-64 processor, four where the
+// processor has AVX. Both give the same candidates bit for bit.
+enum class SearchLanes { two, four };
+
+bool fourLanesAvailable();
+SearchLanes widestLanes();
+
 // best[i] = the candidate for the three targets target[i][0..2] over table[0..2], for
-// `channels` rows; count candidates (0 when count < 1).
+// `channels` rows; count candidates (0 when count < 1). Without `lanes`, the widest available;
+// four lanes fall back to two where the processor lacks them.
 void bestCandidates(const double* const table[3], const double target[][3], int channels, int count,
                     int best[]);
+void bestCandidates(const double* const table[3], const double target[][3], int channels, int count,
+                    int best[], SearchLanes lanes);
 
 // The candidate for the two targets target[0..1] over table[0..1].
 int bestTwoLevelCandidate(const double* const table[2], const double target[2], int count);
+int bestTwoLevelCandidate(const double* const table[2], const double target[2], int count, SearchLanes lanes);
 
 }  // namespace Algorithm::Kernel
