@@ -18,6 +18,16 @@ void ZunaCandidateTables::build()
     }
 }
 
+const ZunaCandidateTables& ZunaCandidateTables::shared()
+{
+    static const ZunaCandidateTables* const tables = [] {
+        static ZunaCandidateTables built;
+        built.build();
+        return &built;
+    }();
+    return *tables;
+}
+
 void ZunaCandidateTables::take(int n, ZunaSetting& setting, double y[Kernel::levelCount]) const
 {
     setting = zunaCandidateSetting(n);

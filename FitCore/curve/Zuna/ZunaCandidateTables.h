@@ -10,6 +10,9 @@ struct ZunaCandidateTables {
 
     void build();
 
+    // The tables of both kernels: built by the first call, read-only afterwards.
+    static const ZunaCandidateTables& shared();
+
     // Setting of candidate n (1-based) and its outputs.
     void take(int n, ZunaSetting& setting, double y[Kernel::levelCount]) const;
 };

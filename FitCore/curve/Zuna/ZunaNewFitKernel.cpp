@@ -7,13 +7,6 @@
 
 namespace Algorithm::Zuna {
 
-namespace {
-
-// Rebuilt by every call.
-ZunaCandidateTables newFitCandidates;
-
-}  // namespace
-
 void zunaNewFitKernel(const double target[19][3], double gainPer, const double in[16], double eq[16],
                       double& mag, double& phase, double agco[16], double g[16], double T[16], double s[16])
 {
@@ -25,7 +18,7 @@ void zunaNewFitKernel(const double target[19][3], double gainPer, const double i
             deviceTarget[i][level] = (scaledGain - in[i]) + input;
         }
 
-    newFitCandidates.build();
+    const ZunaCandidateTables& newFitCandidates = ZunaCandidateTables::shared();
     const double* const tables[3] = {newFitCandidates.output[0], newFitCandidates.output[1],
                                      newFitCandidates.output[2]};
     int best[zunaBandCount];

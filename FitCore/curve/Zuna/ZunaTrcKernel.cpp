@@ -16,9 +16,6 @@ using Kernel::level65;
 using Kernel::level80;
 using Kernel::levelCount;
 
-// Rebuilt by every call.
-ZunaCandidateTables curveCandidates;
-
 // The limit unless it is NaN or above the value, so a NaN value takes the limit.
 double limited(double limit, double value) { return !isNaN(limit) && !(limit > value) ? limit : value; }
 
@@ -53,7 +50,7 @@ void zunaTrcKernel(const double T[16], const double g[16], const double s[16], d
     const double magKept = keepProgram ? mag : zunaDefaultMag;
 
     if (!Kernel::allZero(requested, zunaBandCount)) {
-        curveCandidates.build();
+        const ZunaCandidateTables& curveCandidates = ZunaCandidateTables::shared();
         const double* const tables[3] = {curveCandidates.output[level50], curveCandidates.output[level65],
                                          curveCandidates.output[level80]};
         int best[zunaBandCount];
