@@ -6,13 +6,17 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 // The process works in a temporary folder, whose ./log receives the log files as a host's
 // does; removed at exit.
@@ -64,16 +68,37 @@ private:
     spdlog::level::level_enum level_ = spdlog::level::debug;
 };
 
-// The request through AlgorithmAPI::curveData once per iteration, as a host calls it.
-inline void runCurveDataExport(benchmark::State& state, const std::string& request, bool logging) {
+// The request through AlgorithmAPI::curveData once per iteration, as a host calls it: back to
+// back, or `spacing` apart. Each call is timed on its own; the counters give the median and the
+// 99th percentile, in microseconds and as multiples of the floor of the family's search.
+inline void runCurveDataExport(benchmark::State& state, const std::string& request, bool logging,
+                               double floorUs, std::chrono::milliseconds spacing = std::chrono::milliseconds(0)) {
     HostLikeRun run(logging);
     AlgorithmAPI api;
     bool answered = true;
+    std::vector<double> samples;
     for (auto _ : state) {
         char* response = nullptr;
+        const auto start = std::chrono::steady_clock::now();
         api.curveData(request.c_str(), response);
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        state.SetIterationTime(took.count());
+        samples.push_back(took.count() * 1e6);
         answered = answered && response && std::string(response, 12) == R"({"code":200,)";
         std::free(response);
+        if (spacing.count() > 0) std::this_thread::sleep_for(spacing);
     }
     if (!answered) state.SkipWithError("curveData did not answer 200");
+    if (samples.empty()) return;
+    std::sort(samples.begin(), samples.end());
+    const double p50 = samples[samples.size() / 2];
+    const double p99 = samples[std::min(samples.size() - 1, samples.size() * 99 / 100)];
+    state.counters["p50_us"] = p50;
+    state.counters["p99_us"] = p99;
+    state.counters["p50_x_floor"] = p50 / floorUs;
+    state.counters["p99_x_floor"] = p99 / floorUs;
 }
+
+// Calls spaced 10 ms apart, as a host makes them while the user works.
+constexpr std::chrono::milliseconds hostSpacing{10};
+constexpr int spacedCalls = 200;

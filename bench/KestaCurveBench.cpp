@@ -1,5 +1,7 @@
 // A whole Kesta curve request through the export, logging on as a host runs it.
+#include "FitCore/curve/Kesta/KestaKernelTables.h"
 #include "bench/HostLikeRun.h"
+#include "bench/SearchArithmeticFloor.h"
 
 #include <benchmark/benchmark.h>
 
@@ -24,20 +26,37 @@ std::string curveRequest(bool withChanges) {
            data + "}";
 }
 
-void runCurveData(benchmark::State& state, bool withChanges, bool logging) {
-    runCurveDataExport(state, curveRequest(withChanges), logging);
+double kestaFloorUs() {
+    static const double floor = floorMicroseconds(Algorithm::Kesta::kestaCandidateCount);
+    return floor;
 }
 
 // The whole call as a host makes it: JSON in, checks, conversion, kernel, logging, JSON out.
-void BM_KestaCurveDataWholeCall(benchmark::State& state) { runCurveData(state, true, true); }
-BENCHMARK(BM_KestaCurveDataWholeCall)->Unit(benchmark::kMicrosecond);
+void BM_KestaCurveDataWholeCall(benchmark::State& state) {
+    runCurveDataExport(state, curveRequest(true), true, kestaFloorUs());
+}
+BENCHMARK(BM_KestaCurveDataWholeCall)->Unit(benchmark::kMicrosecond)->UseManualTime();
+
+void BM_KestaCurveDataWholeCallSpaced(benchmark::State& state) {
+    runCurveDataExport(state, curveRequest(true), true, kestaFloorUs(), hostSpacing);
+}
+BENCHMARK(BM_KestaCurveDataWholeCallSpaced)->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(spacedCalls);
 
 // The same with the logger off: the cost of the layers around the kernel without logging.
-void BM_KestaCurveDataWholeCallNoLog(benchmark::State& state) { runCurveData(state, true, false); }
-BENCHMARK(BM_KestaCurveDataWholeCallNoLog)->Unit(benchmark::kMicrosecond);
+void BM_KestaCurveDataWholeCallNoLog(benchmark::State& state) {
+    runCurveDataExport(state, curveRequest(true), false, kestaFloorUs());
+}
+BENCHMARK(BM_KestaCurveDataWholeCallNoLog)->Unit(benchmark::kMicrosecond)->UseManualTime();
+
+void BM_KestaCurveDataWholeCallNoLogSpaced(benchmark::State& state) {
+    runCurveDataExport(state, curveRequest(true), false, kestaFloorUs(), hostSpacing);
+}
+BENCHMARK(BM_KestaCurveDataWholeCallNoLogSpaced)->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(spacedCalls);
 
 // No change: no grid search, so this is the cost of everything but the kernel.
-void BM_KestaCurveDataNoChange(benchmark::State& state) { runCurveData(state, false, true); }
-BENCHMARK(BM_KestaCurveDataNoChange)->Unit(benchmark::kMicrosecond);
+void BM_KestaCurveDataNoChange(benchmark::State& state) {
+    runCurveDataExport(state, curveRequest(false), true, kestaFloorUs());
+}
+BENCHMARK(BM_KestaCurveDataNoChange)->Unit(benchmark::kMicrosecond)->UseManualTime();
 
 } // namespace

@@ -55,16 +55,37 @@ std::string curveRequest(bool withChanges)
            data + "}";
 }
 
+double orvoFloorUs() {
+    static const double floor = floorMicroseconds(kCandidates, orvoChannelCount);
+    return floor;
+}
+
 // The whole call as a host makes it: JSON in, checks, conversion, kernels, logging, JSON out.
-void BM_OrvoCurveDataWholeCall(benchmark::State& state) { runCurveDataExport(state, curveRequest(true), true); }
-BENCHMARK(BM_OrvoCurveDataWholeCall)->Unit(benchmark::kMicrosecond);
+void BM_OrvoCurveDataWholeCall(benchmark::State& state) {
+    runCurveDataExport(state, curveRequest(true), true, orvoFloorUs());
+}
+BENCHMARK(BM_OrvoCurveDataWholeCall)->Unit(benchmark::kMicrosecond)->UseManualTime();
 
-// The same with the logger off: the cost of the layers around the kernels without logging.
-void BM_OrvoCurveDataWholeCallNoLog(benchmark::State& state) { runCurveDataExport(state, curveRequest(true), false); }
-BENCHMARK(BM_OrvoCurveDataWholeCallNoLog)->Unit(benchmark::kMicrosecond);
+void BM_OrvoCurveDataWholeCallSpaced(benchmark::State& state) {
+    runCurveDataExport(state, curveRequest(true), true, orvoFloorUs(), hostSpacing);
+}
+BENCHMARK(BM_OrvoCurveDataWholeCallSpaced)->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(spacedCalls);
 
-// No change: no grid search, only the plot kernel and the layers around it.
-void BM_OrvoCurveDataNoChange(benchmark::State& state) { runCurveDataExport(state, curveRequest(false), true); }
-BENCHMARK(BM_OrvoCurveDataNoChange)->Unit(benchmark::kMicrosecond);
+// The same with the logger off.
+void BM_OrvoCurveDataWholeCallNoLog(benchmark::State& state) {
+    runCurveDataExport(state, curveRequest(true), false, orvoFloorUs());
+}
+BENCHMARK(BM_OrvoCurveDataWholeCallNoLog)->Unit(benchmark::kMicrosecond)->UseManualTime();
+
+void BM_OrvoCurveDataWholeCallNoLogSpaced(benchmark::State& state) {
+    runCurveDataExport(state, curveRequest(true), false, orvoFloorUs(), hostSpacing);
+}
+BENCHMARK(BM_OrvoCurveDataWholeCallNoLogSpaced)->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(spacedCalls);
+
+// No change: no grid search.
+void BM_OrvoCurveDataNoChange(benchmark::State& state) {
+    runCurveDataExport(state, curveRequest(false), true, orvoFloorUs());
+}
+BENCHMARK(BM_OrvoCurveDataNoChange)->Unit(benchmark::kMicrosecond)->UseManualTime();
 
 }  // namespace

@@ -5,6 +5,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <vector>
 
@@ -32,4 +34,30 @@ inline void runSearchArithmeticFloor(benchmark::State& state, int count, int cha
     for (int i = 0; i < 16; ++i)
         for (int level = 0; level < 3; ++level) target[i][level] = 20 + 15 * level + i;
     for (auto _ : state) searchArithmetic(a[0].data(), a[1].data(), a[2].data(), target, cost.data(), count, channels);
+}
+
+// The floor's median time in microseconds over a number of runs, for whole calls to be read
+// against; measured once per grid.
+inline double floorMicroseconds(int count, int channels = 16)
+{
+    std::vector<double> a[3], cost(count);
+    for (int level = 0; level < 3; ++level) {
+        a[level].resize(count);
+        for (int n = 0; n < count; ++n) a[level][n] = Algorithm::Kernel::inputLevelDb[level] + (n % 997) * 0.1 - 60;
+    }
+    double target[16][3];
+    for (int i = 0; i < 16; ++i)
+        for (int level = 0; level < 3; ++level) target[i][level] = 20 + 15 * level + i;
+    // Short grids repeat the loop so that one sample is long enough for the clock.
+    const int repeats = std::max(1, 2000000 / (count * channels));
+    std::vector<double> samples;
+    for (int run = 0; run < 51; ++run) {
+        const auto start = std::chrono::steady_clock::now();
+        for (int r = 0; r < repeats; ++r)
+            searchArithmetic(a[0].data(), a[1].data(), a[2].data(), target, cost.data(), count, channels);
+        const std::chrono::duration<double, std::micro> took = std::chrono::steady_clock::now() - start;
+        samples.push_back(took.count() / repeats);
+    }
+    std::nth_element(samples.begin(), samples.begin() + samples.size() / 2, samples.end());
+    return samples[samples.size() / 2];
 }

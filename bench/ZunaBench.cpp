@@ -116,16 +116,37 @@ std::string curveRequest(bool withChanges)
            R"("depress_frame":3,"gain":2.0},"wdrc":[)" + bands + "]}]}" + data + "}";
 }
 
-// The whole call as a host makes it: JSON in, checks, conversion, kernel, logging, JSON out.
-void BM_ZunaCurveDataWholeCall(benchmark::State& state) { runCurveDataExport(state, curveRequest(true), true); }
-BENCHMARK(BM_ZunaCurveDataWholeCall)->Unit(benchmark::kMicrosecond);
+double zunaFloorUs() {
+    static const double floor = floorMicroseconds(zunaCandidateCount);
+    return floor;
+}
+
+// The whole call as a host makes it: JSON in, checks, conversion, kernels, logging, JSON out.
+void BM_ZunaCurveDataWholeCall(benchmark::State& state) {
+    runCurveDataExport(state, curveRequest(true), true, zunaFloorUs());
+}
+BENCHMARK(BM_ZunaCurveDataWholeCall)->Unit(benchmark::kMicrosecond)->UseManualTime();
+
+void BM_ZunaCurveDataWholeCallSpaced(benchmark::State& state) {
+    runCurveDataExport(state, curveRequest(true), true, zunaFloorUs(), hostSpacing);
+}
+BENCHMARK(BM_ZunaCurveDataWholeCallSpaced)->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(spacedCalls);
 
 // The same with the logger off.
-void BM_ZunaCurveDataWholeCallNoLog(benchmark::State& state) { runCurveDataExport(state, curveRequest(true), false); }
-BENCHMARK(BM_ZunaCurveDataWholeCallNoLog)->Unit(benchmark::kMicrosecond);
+void BM_ZunaCurveDataWholeCallNoLog(benchmark::State& state) {
+    runCurveDataExport(state, curveRequest(true), false, zunaFloorUs());
+}
+BENCHMARK(BM_ZunaCurveDataWholeCallNoLog)->Unit(benchmark::kMicrosecond)->UseManualTime();
 
-// No change: no grid search, so this is the cost of everything but the kernel.
-void BM_ZunaCurveDataNoChange(benchmark::State& state) { runCurveDataExport(state, curveRequest(false), true); }
-BENCHMARK(BM_ZunaCurveDataNoChange)->Unit(benchmark::kMicrosecond);
+void BM_ZunaCurveDataWholeCallNoLogSpaced(benchmark::State& state) {
+    runCurveDataExport(state, curveRequest(true), false, zunaFloorUs(), hostSpacing);
+}
+BENCHMARK(BM_ZunaCurveDataWholeCallNoLogSpaced)->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(spacedCalls);
+
+// No change: no grid search.
+void BM_ZunaCurveDataNoChange(benchmark::State& state) {
+    runCurveDataExport(state, curveRequest(false), true, zunaFloorUs());
+}
+BENCHMARK(BM_ZunaCurveDataNoChange)->Unit(benchmark::kMicrosecond)->UseManualTime();
 
 }  // namespace
