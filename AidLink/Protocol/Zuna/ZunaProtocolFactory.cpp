@@ -3,6 +3,11 @@
 #include "AidLink/Protocol/ProtocolControl.h"
 #include "AidLink/Protocol/ProtocolRead.h"
 #include "AidLink/Protocol/ProtocolTypes.h"
+#include "AidLink/Protocol/Zuna/ZunaProtocolLock.h"
+#include "AidLink/Protocol/Zuna/ZunaProtocolRead.h"
+#include "AidLink/Protocol/Zuna/ZunaProtocolReadFull.h"
+#include "AidLink/Protocol/Zuna/ZunaProtocolWriteSplit.h"
+#include "AidLink/Ports/BleConnType.h"
 #include "Tools/Tools/StringTools.h"
 
 namespace protocol {
@@ -25,6 +30,30 @@ void ZunaProtocolFactory::createZunaProtocol(int protocolType)
         return;
     case ProtocolTypes::control:
         protocol_ = std::make_unique<ProtocolControl>(request);
+        return;
+    case ProtocolTypes::fullRead:
+        if (SerialPort::BleConnType::getInstance().get() == SerialPort::BleConnType::wired)
+            protocol_ = std::make_unique<ZunaProtocolRead>(request);
+        else
+            protocol_ = std::make_unique<ZunaProtocolReadFull>(request);
+        protocolSend_ = true;
+        return;
+    case ProtocolTypes::write:
+        protocol_ = std::make_unique<ZunaProtocolWrite>(request);
+        return;
+    case ProtocolTypes::fullWrite:
+        protocol_ = std::make_unique<ZunaProtocolWriteFull>(request);
+        protocolSend_ = true;
+        return;
+    case ProtocolTypes::splitWrite:
+        protocol_ = std::make_unique<ZunaProtocolWriteSplit>(request);
+        protocolSend_ = true;
+        return;
+    case ProtocolTypes::lock:
+        protocol_ = std::make_unique<ZunaProtocolLock>(request);
+        return;
+    case ProtocolTypes::zunaControl:
+        protocol_ = std::make_unique<ZunaProtocolControl>(request);
         return;
     default:
         return;

@@ -1,0 +1,146 @@
+#include "AidLink/Protocol/Zuna/ZunaProtocolBase.h"
+
+#include "AidLink/Ports/BleConnType.h"
+#include "Tools/Protocol/Utils/TransferHelper.h"
+#include "Tools/Tools/JsonTools.h"
+#include "Tools/Tools/StringTools.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+namespace protocol {
+namespace Zuna {
+
+namespace {
+
+constexpr char kRecordHead[] = "OK+PCDA";
+constexpr std::size_t kRecordHeadBytes = sizeof kRecordHead - 1;
+// "OK+PCDA", the channel character and ":".
+constexpr std::size_t kLengthAt = kRecordHeadBytes + 2;
+constexpr int kMaxLengthDigits = 4;
+// Far more than a full read keeps waiting at once; garbage beyond it is dropped.
+constexpr std::size_t kPendingLimit = 8192;
+
+} // namespace
+
+ZunaProtocolBase::ZunaProtocolBase(const char* request)
+    : ProtocolBase(request), config_(std::make_unique<stHearAidConfig>())
+{
+    std::memset(config_.get(), 0, sizeof(stHearAidConfig));
+}
+
+ZunaProtocolBase::~ZunaProtocolBase() = default;
+
+std::uint8_t ZunaProtocolBase::crc8(const std::uint8_t* bytes, int count, std::uint8_t start)
+{
+    unsigned c = start;
+    for (int i = 0; i < count; ++i) {
+        c ^= bytes[i];
+        for (int bit = 0; bit < 8; ++bit)
+            c = (c & 0x80) ? ((c ^ 0x19) << 1) & 0xFF : (c << 1) & 0xFF;
+    }
+    return static_cast<std::uint8_t>(c);
+}
+
+int ZunaProtocolBase::buildFrame(const ZunaFrameRecord& record, std::uint8_t* out)
+{
+    const int count = static_cast<int>(std::min<std::uint32_t>(record.count, ZunaFrameRecord::maxPayloadBytes));
+    out[0] = start;
+    out[1] = static_cast<std::uint8_t>(count);
+    std::memcpy(out + 2, record.payload, static_cast<std::size_t>(count));
+    out[count + 2] = crc8(record.payload, count);
+    out[count + 3] = end;
+    return count + 4;
+}
+
+int ZunaProtocolBase::buildReadRequest(int index, std::uint8_t* out, int program, int band)
+{
+    out[0] = start;
+    out[1] = 3;
+    out[2] = static_cast<std::uint8_t>(readItem | (index & 0x3F));
+    out[3] = static_cast<std::uint8_t>(program);
+    out[4] = static_cast<std::uint8_t>(band);
+    out[5] = crc8(out + 2, 3);
+    out[6] = end;
+    return 7;
+}
+
+int ZunaProtocolBase::checkFrame(int expectedIndex, const std::uint8_t* data, int length, ZunaFrameRecord& out)
+{
+    if (!data || length < 4 || data[0] != start || data[length - 1] != end)
+        return notAFrame;
+    if (((data[1] ^ expectedIndex) & 0x3F) != 0)
+        return otherItem;
+    if (crc8(data + 1, length - 3) != data[length - 2])
+        return badCrc;
+    out.count = static_cast<std::uint32_t>(length - 3);
+    std::memcpy(out.payload, data + 1, out.count);
+    return frameGood;
+}
+
+int ZunaProtocolBase::dspDecode(const std::uint8_t* data, int length)
+{
+    ZunaFrameRecord reply;
+    return checkFrame(itemIndex_, data, length, reply);
+}
+
+bool ZunaProtocolBase::secondDialect() { return SerialPort::BleConnType::getInstance().get() == SerialPort::BleConnType::at2; }
+
+bool ZunaProtocolBase::collectFrame(const char* data, int length, std::vector<std::uint8_t>& frame)
+{
+    if (!secondDialect()) {
+        const int room = std::min(getMaxLength(), kRawAreaBytes) - received_;
+        const int kept = std::clamp(length, 0, std::max(room, 0));
+        if (kept > 0) {
+            std::memcpy(raw_ + received_, data, static_cast<std::size_t>(kept));
+            received_ += kept;
+        }
+        frame.assign(raw_, raw_ + received_);
+        return received_ > 0;
+    }
+    if (data && length > 0)
+        pending_.insert(pending_.end(), data, data + length);
+    // Whatever stands before a record head is not a record of this exchange.
+    const auto head = std::search(pending_.begin(), pending_.end(), kRecordHead, kRecordHead + kRecordHeadBytes);
+    pending_.erase(pending_.begin(), head);
+    if (pending_.size() > kPendingLimit)
+        pending_.clear();
+    if (pending_.size() <= kLengthAt)
+        return false;
+    std::size_t value = 0;
+    std::size_t at = kLengthAt;
+    for (; at < pending_.size() && pending_[at] != ':'; ++at) {
+        if (pending_[at] < '0' || pending_[at] > '9' || at - kLengthAt >= kMaxLengthDigits) {
+            // A broken head: skip it and look for the next record.
+            pending_.erase(pending_.begin(), pending_.begin() + 1);
+            return collectFrame(nullptr, 0, frame);
+        }
+        value = value * 10 + static_cast<std::size_t>(pending_[at] - '0');
+    }
+    if (at >= pending_.size() || pending_.size() < at + 1 + value)
+        return false;
+    const auto body = pending_.begin() + static_cast<std::ptrdiff_t>(at + 1);
+    frame.assign(body, body + static_cast<std::ptrdiff_t>(value));
+    pending_.erase(pending_.begin(), body + static_cast<std::ptrdiff_t>(value));
+    return true;
+}
+
+bool ZunaProtocolBase::writeWrapped(const std::uint8_t* bytes, int length)
+{
+    char* wrapped = nullptr;
+    const int total = sendPCDACmd(reinterpret_cast<const char*>(bytes), length, wrapped);
+    const int written = total > 0 ? port_.sendByte(wrapped, total) : 0;
+    std::free(wrapped);
+    return total > 0 && written == total;
+}
+
+void ZunaProtocolBase::configAnswer(const stHearAidConfig& record, char*& text)
+{
+    rapidjson::Document cfg;
+    TransferHelper::ZunaConfigToJson(record, cfg);
+    StringTools::copyToBuffer(JsonTools::toJsonText(cfg).c_str(), text);
+}
+
+} // namespace Zuna
+} // namespace protocol
