@@ -4,6 +4,7 @@
 #include "Standins/Dongle/DongleEmulator.h"
 #include "Standins/Dongle/DongleTables.h"
 #include "Standins/Dongle/aid/EmulatedAid.h"
+#include "Standins/Dongle/aid/ZunaAid.h"
 
 #include <cerrno>
 #include <csignal>
@@ -21,13 +22,14 @@ namespace {
 struct Options {
     int dialect = 2;
     Standins::AidFamily aid = Standins::AidFamily::Kesta;
+    bool zuna = false;
     std::string productName;
     bool verbose = false;
 };
 
 void usage()
 {
-    std::cerr << "usage: dongle-emulator [--dialect 0|1|2] [--aid orvo|kesta] [--name PRODUCT] [--verbose]\n";
+    std::cerr << "usage: dongle-emulator [--dialect 0|1|2] [--aid orvo|kesta|zuna] [--name PRODUCT] [--verbose]\n";
 }
 
 bool parse(int argc, char** argv, Options& options)
@@ -41,8 +43,9 @@ bool parse(int argc, char** argv, Options& options)
             options.dialect = value[0] - '0';
         } else if (arg == "--aid" && i + 1 < argc) {
             const std::string value = argv[++i];
-            if (value != "orvo" && value != "kesta")
+            if (value != "orvo" && value != "kesta" && value != "zuna")
                 return false;
+            options.zuna = value == "zuna";
             options.aid = value == "orvo" ? Standins::AidFamily::Orvo : Standins::AidFamily::Kesta;
         } else if (arg == "--name" && i + 1 < argc) {
             options.productName = argv[++i];
@@ -65,8 +68,12 @@ void attachAids(Standins::DongleEmulator& emulator, const Options& options)
 {
     const Standins::AidCarrier carrier =
         options.dialect == 2 ? Standins::AidCarrier::SecondDialect : Standins::AidCarrier::BareFrames;
-    for (int channel : {1, 0})
-        Standins::EmulatedAid(options.aid, channel).attach(emulator, carrier);
+    for (int channel : {1, 0}) {
+        if (options.zuna)
+            Standins::ZunaAid(channel).attach(emulator, carrier);
+        else
+            Standins::EmulatedAid(options.aid, channel).attach(emulator, carrier);
+    }
 }
 
 void logBurst(const Standins::Burst& burst)

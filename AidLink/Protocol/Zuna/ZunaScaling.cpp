@@ -79,6 +79,9 @@ std::int32_t ZunaScaling::overallGainDb(std::int16_t x)
 
 std::int32_t ZunaScaling::preampDb(std::uint16_t k)
 {
+    // No code: the amplifier is not in use (pi_mode 0 sends none for the second).
+    if (k == 0)
+        return 0;
     return toInt32(std::floor(std::log2(static_cast<float>(k) / kPreampUnit) * kDbPerOctave + 0.5f));
 }
 

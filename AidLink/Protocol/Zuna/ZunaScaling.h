@@ -32,7 +32,7 @@ public:
     // Rounded half away from zero.
     static std::int32_t overallGainDb(std::int16_t x);
     // The dB of a pre-amplifier code, rounded to the nearest dB so that every code that
-    // preampCode gives reads back as its own value.
+    // preampCode gives reads back as its own value; 0 for no code.
     static std::int32_t preampDb(std::uint16_t k);
     static std::int32_t msFrom16(std::int16_t x);
     static std::int32_t msFrom32(std::int32_t q);
