@@ -75,7 +75,7 @@ bool showDatabaseSync() {
 // serves (for VIRTUAL_SERIAL_PORTS) and stops when its standard input closes.
 class EmulatedDongle {
 public:
-    explicit EmulatedDongle(const char* dialect) {
+    explicit EmulatedDongle(const char* dialect, const char* aid = "kesta") {
         int toChild[2];
         int fromChild[2];
         if (pipe2(toChild, O_CLOEXEC) != 0) return;
@@ -87,7 +87,10 @@ public:
         const std::string program = DeliverableLoader::programFolder() + "dongle-emulator";
         std::string dialectFlag = "--dialect";
         std::string dialectValue = dialect;
-        char* argv[] = {const_cast<char*>(program.c_str()), dialectFlag.data(), dialectValue.data(), nullptr};
+        std::string aidFlag = "--aid";
+        std::string aidValue = aid;
+        char* argv[] = {const_cast<char*>(program.c_str()), dialectFlag.data(), dialectValue.data(), aidFlag.data(),
+                        aidValue.data(), nullptr};
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, toChild[0], STDIN_FILENO);
@@ -203,6 +206,77 @@ bool showDongleSession() {
     return ok;
 }
 
+// The value of the n-th numeric member `key` in a JSON text (0 first); its place in at.
+std::string nthNumber(const std::string& text, const std::string& key, int n, size_t& at) {
+    const std::string quoted = "\"" + key + "\":";
+    for (size_t from = text.find(quoted); from != std::string::npos; from = text.find(quoted, from + 1)) {
+        const size_t value = from + quoted.size();
+        if (value >= text.size() || text[value] == '{' || text[value] == '[') continue;
+        if (n-- > 0) continue;
+        at = value;
+        return text.substr(value, text.find_first_of(",}", value) - value);
+    }
+    at = std::string::npos;
+    return "";
+}
+
+// A Zuna aid behind the first-dialect dongle: read the whole configuration (its image),
+// change the output limit of band 3 in program 0, write that band, read the configuration back.
+bool showZunaConfiguration() {
+    EmulatedDongle dongle("1", "zuna");
+    if (dongle.entry().empty()) {
+        std::printf("the dongle emulator did not start\n");
+        return false;
+    }
+    setenv("VIRTUAL_SERIAL_PORTS", dongle.entry().c_str(), 1);
+    DeliverableLoader aidLink("AidLink");
+    using Plain = void (*)(char*&);
+    using Data = void (*)(int, char*&, const char*);
+    auto open = reinterpret_cast<Plain>(aidLink.symbol("bleOpen"));
+    auto data = reinterpret_cast<Data>(aidLink.symbol("data"));
+    auto close = reinterpret_cast<Plain>(aidLink.symbol("bleClose"));
+    if (!aidLink.loaded() || !open || !data || !close) {
+        std::printf("AidLink: not loaded or an export is missing\n");
+        return false;
+    }
+    const char* readFull = R"({"chipType":1,"protocolType":3})";
+    constexpr int kBand = 3;
+    char* response = nullptr;
+    bool ok = true;
+    open(response);
+    ok &= printResponse("bleOpen", response);
+    // Reads the configuration; prints the band's output limit instead of the whole answer.
+    auto read = [&](std::string& cfg) {
+        data(0, response, readFull);
+        const std::string text = response ? response : "";
+        std::free(response);
+        const std::string head = R"({"code":200,"msg":"","body":)";
+        cfg = text.rfind(head, 0) == 0 ? text.substr(head.size(), text.size() - head.size() - 1) : "";
+        size_t at = 0;
+        std::printf("== data 0 %s\n-> %s\n", readFull,
+                    cfg.empty() ? text.c_str()
+                                : ("code 200, program 0 band 3 agco " + nthNumber(cfg, "agco", kBand, at)).c_str());
+        return !cfg.empty();
+    };
+    std::string cfg;
+    if (read(cfg)) {
+        size_t at = 0;
+        const std::string agco = nthNumber(cfg, "agco", kBand, at);
+        cfg.replace(at, agco.size(), "-6");
+        const std::string write =
+            R"({"chipType":1,"protocolType":4,"protocolIndex":25,"mode":0,"channel":)" + std::to_string(kBand) +
+            R"(,"cfg":)" + cfg + "}";
+        data(0, response, write.c_str());
+        ok &= printResponse("data 0 {\"chipType\":1,\"protocolType\":4,\"protocolIndex\":25,...} (agco -6)", response);
+        ok &= read(cfg);
+    } else {
+        ok = false;
+    }
+    close(response);
+    ok &= printResponse("bleClose", response);
+    return ok;
+}
+
 } // namespace
 
 int runDemo() {
@@ -254,6 +328,7 @@ int runDemo() {
                        "\"remoteMixRatio\":0,\"lowCutInputFilter\":0}}");
     ok &= showLinkLostNotification();
     ok &= showDongleSession();
+    ok &= showZunaConfiguration();
     ok &= showDatabaseSync();
     return ok ? 0 : 1;
 }
