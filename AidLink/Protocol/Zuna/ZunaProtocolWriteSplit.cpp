@@ -1,5 +1,6 @@
 #include "AidLink/Protocol/Zuna/ZunaProtocolWriteSplit.h"
 
+#include "AidLink/BLE/BleInterrupt.h"
 #include "AidLink/Data/DataHelper.h"
 #include "AidLink/Protocol/Zuna/ZunaImageCodec.h"
 #include "Platform/Clock.h"
@@ -79,7 +80,8 @@ int ZunaProtocolWriteSplit::coreHandle(std::uint8_t*)
     stage_ = kSending;
     const std::uint32_t begin = Platform::tickCount();
     const int savedTimeOut = setTimeOut(static_cast<int>(kPieceMs));
-    for (int i = 0; i < kPieces; ++i) {
+    const SerialPort::BleInterrupt& interrupt = SerialPort::BleInterrupt::getInstance();
+    for (int i = 0; i < kPieces && !interrupt.isInterrupt(); ++i) {
         LOG_DEBUG(">>>>>>>>>>>>Start handle split:{}", i);
         const std::uint32_t tick = Platform::tickCount();
         const int offset = i * kPieceBytes;

@@ -190,7 +190,7 @@ struct ZunaAid::State {
 
     Answer announce(const Bytes& request)
     {
-        const ZunaFault now = takeFault(anyItem);
+        const ZunaFault now = fault == ZunaFault::Unconfirmed ? ZunaFault::None : takeFault(anyItem);
         if (now == ZunaFault::Silence)
             return {};
         if (now == ZunaFault::Refuse || request[11] != 0x0C || request[12] != 0xC0)
@@ -207,6 +207,8 @@ struct ZunaAid::State {
         const ZunaFault now = takeFault(anyItem);
         if (now == ZunaFault::Silence)
             return {};
+        if (now == ZunaFault::Unconfirmed)
+            return {Kind::Frame, replyFrame(statusRefused, {closeConfirmed})};
         if (now == ZunaFault::Refuse || incoming.size() != imageBytes || sum8(incoming, imageBytes) != announcedSum)
             return {Kind::Frame, replyFrame(statusRefused, {})};
         image = incoming;

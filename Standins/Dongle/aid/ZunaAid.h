@@ -22,6 +22,7 @@ enum class ZunaFault {
     CoalescedRecords,  // full read, second dialect: all records in one write
     ShortImage,        // full read: the last byte left out
     DamagedImage,      // full read: a wrong check byte
+    Unconfirmed,       // split write: a close refused with FE 01 E0 CRC EF (0xE0 in its data)
 };
 
 // A Zuna hearing aid behind the dongle, for one ear. It checks every frame and its CRC,
