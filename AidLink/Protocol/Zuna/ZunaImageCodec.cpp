@@ -30,11 +30,8 @@ constexpr int kPhaseCount = 544, kMagCount = 548, kDepressFrame = 552, kAfcGain 
 constexpr int kEq = 560, kImageEqGains = 17;
 constexpr int kExtra1 = 628, kExtra2 = 632, kExtra3 = 636;
 
-constexpr std::int32_t kPreampCodes[3][3] = {{0x90000, 0, 0}, {0xB0000, 0xB0000, 3}, {0xD0000, 0xD0000, 27}};
-
 std::uint8_t low(std::int32_t v) { return static_cast<std::uint8_t>(v & 0xFF); }
 std::int32_t signedByte(std::uint8_t b) { return static_cast<std::int8_t>(b); }
-std::int32_t mul256(std::int32_t v) { return static_cast<std::int32_t>(static_cast<std::int64_t>(v) * 256); }
 
 void packHeader(const stHearAidConfig& r, std::uint8_t* h)
 {
@@ -70,26 +67,9 @@ void packHeader(const stHearAidConfig& r, std::uint8_t* h)
 void packProgram(stProgramConfig& p, std::uint8_t* block)
 {
     B::put32(block + kFlags, (p.afc_enabled & 1) * 4 + (p.denoise_enabled & 1) * 2 + (p.wdrc_enabled & 1));
-    if (p.pi_mode >= 0 && p.pi_mode <= 2) {
-        const std::int32_t k0 = S::preampCode(static_cast<float>(p.pre_amplifier_0)) & 0xFFFF;
-        const std::int32_t k1 = S::preampCode(static_cast<float>(p.pre_amplifier_1)) & 0xFFFF;
-        const std::int32_t* codes = kPreampCodes[p.pi_mode];
-        B::put32(block + kPreamps, codes[0] | k0);
-        B::put32(block + kPreamps + 4, p.pi_mode == 0 ? 0 : codes[1] | k1);
-        B::put32(block + kPreamps + 8, codes[2]);
-    }
-    for (int b = 0; b < kImageBands; ++b) {
-        const stWdrcBand& band = p.wdrc[b];
-        std::uint8_t* at = block + kBands + kBandBytes * b;
-        const std::int32_t words[] = {
-            S::q15(S::tc(band.release_time_ms)), S::q15(S::tc(band.attack_time_ms)),
-            S::toInt32(256.0f / band.squelch_ratio), mul256(band.squelch_threshold),
-            mul256(band.lower_threshold), mul256(band.low_level_gain), mul256(band.agco),
-            S::toInt32(256.0f / band.compress_ratio),
-        };
-        for (int i = 0; i < 8; ++i)
-            B::put16(at + 2 * i, words[i]);
-    }
+    ZunaItemCodec::encodePreamps(p, block + kPreamps);
+    for (int b = 0; b < kImageBands; ++b)
+        ZunaItemCodec::encodeBand(p.wdrc[b], block + kBands + kBandBytes * b);
     B::put32(block + kDenoiseCoeff, p.denoise_coeff);
     B::put32(block + kDenoiseUpdate, p.denoise_template_update_ms);
     const std::int32_t alpha = S::q31(p.denoise_alpha);
@@ -144,27 +124,9 @@ void decodeProgram(stProgramConfig& p, const std::uint8_t* block)
     p.afc_enabled = (flags >> 2) & 1;
     p.denoise_enabled = (flags >> 1) & 1;
     p.wdrc_enabled = flags & 1;
-    p.pre_amplifier_0 = S::preampDb(B::getU16(block + kPreamps));
-    p.pre_amplifier_1 = S::preampDb(B::getU16(block + kPreamps + 4));
-    const std::int32_t t = B::get32(block + kPreamps + 8);
-    const int selector = (t >> 2) & 0xFF;
-    if (selector == 0)
-        p.pi_mode = t & 1;
-    else if (selector == 6)
-        p.pi_mode = 2;
-    for (int b = 0; b < kImageBands; ++b) {
-        stWdrcBand& band = p.wdrc[b];
-        const std::uint8_t* at = block + kBands + kBandBytes * b;
-        band.release_time_ms = S::msFrom16(B::get16(at));
-        band.attack_time_ms = S::msFrom16(B::get16(at + 2));
-        band.squelch_ratio = S::ratio(B::get16(at + 4));
-        band.squelch_threshold = S::fixedPoint(B::get16(at + 6));
-        band.lower_threshold = S::fixedPoint(B::get16(at + 8));
-        band.low_level_gain = S::fixedPoint(B::get16(at + 10));
-        band.agco = S::fixedPoint(B::get16(at + 12));
-        band.compress_ratio = S::ratio(B::get16(at + 14));
-        band.upper_threshold = 0;
-    }
+    ZunaItemCodec::decodePreamps(block + kPreamps, p);
+    for (int b = 0; b < kImageBands; ++b)
+        ZunaItemCodec::decodeBand(block + kBands + kBandBytes * b, p.wdrc[b]);
     p.denoise_coeff = B::get32(block + kDenoiseCoeff);
     p.denoise_template_update_ms = B::get32(block + kDenoiseUpdate);
     p.denoise_alpha = S::fraction(B::get32(block + kDenoiseAlpha));

@@ -99,7 +99,7 @@ void promptTone(const stPromptTone& tone, std::uint8_t* d)
         B::put16(d + 8 + 2 * i, slots[i]);
 }
 
-void band(const stWdrcBand& b, std::uint8_t* d)
+void encodeBandWords(const stWdrcBand& b, std::uint8_t* d)
 {
     const std::int32_t words[] = {
         S::q15(S::tc(b.release_time_ms)), S::q15(S::tc(b.attack_time_ms)), per256(b.squelch_ratio),
@@ -110,7 +110,7 @@ void band(const stWdrcBand& b, std::uint8_t* d)
         B::put16(d + 2 * i, words[i]);
 }
 
-void preamps(const stProgramConfig& p, std::uint8_t* d)
+void encodePreampWords(const stProgramConfig& p, std::uint8_t* d)
 {
     const std::int32_t k0 = S::preampCode(static_cast<float>(p.pre_amplifier_0)) & 0xFFFF;
     const std::int32_t k1 = S::preampCode(static_cast<float>(p.pre_amplifier_1)) & 0xFFFF;
@@ -193,7 +193,7 @@ int encodeData(stHearAidConfig& r, int index, int type, int program, int bandInd
     switch (type) {
     case 7:
         d[1] = static_cast<std::uint8_t>(bandIndex);
-        band(p.wdrc[bandIndex], d + 2);
+        ZunaItemCodec::encodeBand(p.wdrc[bandIndex], d + 2);
         return 18;
     case 4:
         B::put32(d + 1, p.denoise_coeff);
@@ -202,7 +202,7 @@ int encodeData(stHearAidConfig& r, int index, int type, int program, int bandInd
         B::put32(d + 13, S::q31(p.denoise_beta));
         return 17;
     case 3:
-        preamps(p, d + 1);
+        ZunaItemCodec::encodePreamps(p, d + 1);
         return 13;
     case 10:
         for (int i = 0; i < kEqValues; ++i)
@@ -276,36 +276,18 @@ bool decodeData(int index, int type, const std::uint8_t* d, stHearAidConfig& r, 
     }
     stProgramConfig& p = r.program[program];
     switch (type) {
-    case 7: {
-        stWdrcBand& b = p.wdrc[bandIndex];
-        b.release_time_ms = S::msFrom16(B::get16(d + 2));
-        b.attack_time_ms = S::msFrom16(B::get16(d + 4));
-        b.squelch_ratio = S::ratio(B::get16(d + 6));
-        b.squelch_threshold = S::fixedPoint(B::get16(d + 8));
-        b.lower_threshold = S::fixedPoint(B::get16(d + 10));
-        b.low_level_gain = S::fixedPoint(B::get16(d + 12));
-        b.agco = S::fixedPoint(B::get16(d + 14));
-        b.compress_ratio = S::ratio(B::get16(d + 16));
-        b.upper_threshold = 0;
+    case 7:
+        ZunaItemCodec::decodeBand(d + 2, p.wdrc[bandIndex]);
         return true;
-    }
     case 4:
         p.denoise_coeff = B::get32(d + 1);
         p.denoise_template_update_ms = B::get32(d + 5);
         p.denoise_alpha = S::fraction(B::get32(d + 9));
         p.denoise_beta = S::fraction(B::get32(d + 13));
         return true;
-    case 3: {
-        p.pre_amplifier_0 = S::preampDb(B::getU16(d + 1));
-        p.pre_amplifier_1 = S::preampDb(B::getU16(d + 5));
-        const std::int32_t t = B::get32(d + 9);
-        const int selector = (t >> 2) & 0xFF;
-        if (selector == 0)
-            p.pi_mode = t & 1;
-        else if (selector == 6)
-            p.pi_mode = 2;
+    case 3:
+        ZunaItemCodec::decodePreamps(d + 1, p);
         return true;
-    }
     case 10:
         for (int i = 0; i < kEqValues; ++i)
             setEqValue(p, i, S::dbFrom16(B::get16(d + 1 + 2 * i)));
@@ -379,6 +361,38 @@ bool ZunaItemCodec::decode(int index, int program, int band, const std::uint8_t*
             return false;
     }
     return decodeData(index, row->type, data, record, program, band);
+}
+
+void ZunaItemCodec::encodeBand(const stWdrcBand& band, std::uint8_t* out) { encodeBandWords(band, out); }
+
+void ZunaItemCodec::decodeBand(const std::uint8_t* in, stWdrcBand& b)
+{
+    b.release_time_ms = S::msFrom16(B::get16(in));
+    b.attack_time_ms = S::msFrom16(B::get16(in + 2));
+    b.squelch_ratio = S::ratio(B::get16(in + 4));
+    b.squelch_threshold = S::fixedPoint(B::get16(in + 6));
+    b.lower_threshold = S::fixedPoint(B::get16(in + 8));
+    b.low_level_gain = S::fixedPoint(B::get16(in + 10));
+    b.agco = S::fixedPoint(B::get16(in + 12));
+    b.compress_ratio = S::ratio(B::get16(in + 14));
+    b.upper_threshold = 0;
+}
+
+void ZunaItemCodec::encodePreamps(const stProgramConfig& program, std::uint8_t* out)
+{
+    encodePreampWords(program, out);
+}
+
+void ZunaItemCodec::decodePreamps(const std::uint8_t* in, stProgramConfig& p)
+{
+    p.pre_amplifier_0 = S::preampDb(B::getU16(in));
+    p.pre_amplifier_1 = S::preampDb(B::getU16(in + 4));
+    const std::int32_t t = B::get32(in + 8);
+    const int selector = (t >> 2) & 0xFF;
+    if (selector == 0)
+        p.pi_mode = t & 1;
+    else if (selector == 6)
+        p.pi_mode = 2;
 }
 
 float ZunaItemCodec::extraFloat(const stProgramConfig& program, int word)

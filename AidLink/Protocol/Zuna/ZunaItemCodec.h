@@ -23,6 +23,13 @@ public:
     static bool decode(int index, int program, int band, const std::uint8_t* data, int length,
                        stHearAidConfig& record);
 
+    // The eight 16-bit words of a compressor band and the three pre-amplifier words, as the
+    // item and the image both carry them.
+    static void encodeBand(const stWdrcBand& band, std::uint8_t* out);
+    static void decodeBand(const std::uint8_t* in, stWdrcBand& band);
+    static void encodePreamps(const stProgramConfig& program, std::uint8_t* out);
+    static void decodePreamps(const std::uint8_t* in, stProgramConfig& program);
+
     // The extra words that no "cfg" key carries (words 1-6 after the afc fields): float,
     // float, int, float, float, float.
     static float extraFloat(const stProgramConfig& program, int word);
