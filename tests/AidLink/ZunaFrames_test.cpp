@@ -1,9 +1,12 @@
 // Zuna frames byte for byte, the CRC, the reply check, the dongle records, and the item and
 // image codecs (a configuration survives the way to the aid and back).
 #include "AidLink/Ports/BleConnType.h"
+#include "AidLink/Protocol/ProtocolControl.h"
+#include "AidLink/Protocol/ProtocolRead.h"
 #include "AidLink/Protocol/Zuna/ZunaImageCodec.h"
 #include "AidLink/Protocol/Zuna/ZunaItemCodec.h"
 #include "AidLink/Protocol/Zuna/ZunaItemTable.h"
+#include "AidLink/Protocol/Zuna/ZunaProtocolLock.h"
 #include "AidLink/Protocol/Zuna/ZunaProtocolRead.h"
 #include "AidLink/Protocol/Zuna/ZunaProtocolReadFull.h"
 #include "AidLink/Protocol/Zuna/ZunaProtocolWriteSplit.h"
@@ -13,6 +16,8 @@
 #include "Tools/Tools/JsonTools.h"
 
 #include <cstring>
+#include <typeindex>
+#include <typeinfo>
 
 namespace {
 
@@ -93,6 +98,43 @@ protected:
         ProtocolFixture::TearDown();
     }
 };
+
+// Which object a Zuna request gets, on which link, and whether it drives the port itself.
+TEST_F(ZunaFrames, RequestsGetTheirProtocolObjects)
+{
+    using SerialPort::BleConnType;
+    const struct {
+        int protocolType;
+        int link;
+        std::type_index chosen;
+        bool ownPortIo;
+    } kChoices[] = {
+        {0, BleConnType::at1, typeid(ProtocolRead), false},
+        {1, BleConnType::at1, typeid(ProtocolControl), false},
+        {2, BleConnType::at1, typeid(void), false},
+        {3, BleConnType::wired, typeid(ZunaProtocolRead), true},
+        {3, BleConnType::at1, typeid(ZunaProtocolReadFull), true},
+        {3, BleConnType::at2, typeid(ZunaProtocolReadFull), true},
+        {4, BleConnType::wired, typeid(ZunaProtocolWrite), false},
+        {5, BleConnType::at1, typeid(ZunaProtocolWriteFull), true},
+        {6, BleConnType::at2, typeid(ZunaProtocolWriteSplit), true},
+        {7, BleConnType::at1, typeid(ZunaProtocolLock), false},
+        {8, BleConnType::at1, typeid(ZunaProtocolControl), false},
+        {9, BleConnType::at1, typeid(void), false},
+    };
+    for (const auto& choice : kChoices) {
+        BleConnType::getInstance().set(choice.link);
+        const auto factory = factoryFor(R"({"chipType":1,"DI0":1,"protocolType":)" + std::to_string(choice.protocolType) + "}");
+        ASSERT_TRUE(factory);
+        ProtocolBase* object = factory->protocol();
+        if (choice.chosen == std::type_index(typeid(void)))
+            EXPECT_EQ(object, nullptr) << choice.protocolType;
+        else
+            EXPECT_EQ(object ? std::type_index(typeid(*object)) : std::type_index(typeid(void)), choice.chosen)
+                << choice.protocolType;
+        EXPECT_EQ(factory->isProtocolSend(), choice.ownPortIo) << choice.protocolType;
+    }
+}
 
 struct Sent {
     std::string request;
