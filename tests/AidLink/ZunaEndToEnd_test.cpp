@@ -257,8 +257,11 @@ TEST_P(ZunaEndToEnd, LockAndControl) {
     EXPECT_EQ(data(zuna(8, R"(,"DI0":"0a")")), success("ABCD"));
     aid_.setFault(ZunaFault::Refuse, 1);
     EXPECT_EQ(data(zuna(7)).rfind(kDspPrefix, 0), 0u);
+    // Device information and commands in the Orvo frame format.
+    EXPECT_EQ(data(zuna(0, R"(,"DI0":0,"DI1":8)")), R"({"code":200,"msg":"","body":{"Series":"Zuna"}})");
+    EXPECT_EQ(data(zuna(1, R"(,"DI0":1,"DI1":0)")), kEmptySuccess);
     const std::vector<std::string> sent = written();
-    ASSERT_EQ(sent.size(), 3u);
+    ASSERT_EQ(sent.size(), 5u);
     EXPECT_EQ(sent[0], std::string("\xFE\x01\x01\x98\xEF"));
 }
 

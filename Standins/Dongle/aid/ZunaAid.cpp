@@ -1,6 +1,8 @@
 #include "Standins/Dongle/aid/ZunaAid.h"
 
 #include "Standins/Dongle/DongleEmulator.h"
+#include "Standins/Dongle/aid/AidFrame.h"
+#include "Standins/Dongle/aid/AidItems.h"
 #include "Standins/Dongle/aid/SecondDialectRecord.h"
 
 #include <algorithm>
@@ -19,7 +21,6 @@ namespace {
 
 constexpr std::uint8_t frameStart = 0xFE;
 constexpr std::uint8_t frameEnd = 0xEF;
-constexpr std::uint8_t orvoHead = 0x68;
 constexpr std::uint8_t writeId = 0x80;
 constexpr std::uint8_t readId = 0xC0;
 constexpr std::uint8_t infoCommand = 0x0A;
@@ -118,8 +119,10 @@ struct ZunaAid::State {
         std::lock_guard<std::mutex> lock(mutex);
         if (receiving && incoming.size() < imageBytes)
             return std::min(pending.size(), imageBytes - incoming.size());
+        if (AidFrame::startsRequest(pending))
+            return AidFrame::requestLength(pending);
         if (!pending.empty() && pending[0] == frameStart) {
-            if (pending.size() < 2 || pending[1] == orvoHead)
+            if (pending.size() < 2)
                 return 0;
             const std::size_t need = static_cast<std::size_t>(pending[1]) + 4;
             return pending.size() >= need ? need : 0;
@@ -137,7 +140,7 @@ struct ZunaAid::State {
         std::lock_guard<std::mutex> lock(mutex);
         if (receiving)
             return true;
-        return (bytes.size() >= 2 && bytes[0] == frameStart && bytes[1] != orvoHead) || startsWith(bytes, dumpCommand) ||
+        return (bytes.size() >= 2 && bytes[0] == frameStart) || startsWith(bytes, dumpCommand) ||
                startsWith(bytes, sendCommand) || startsWith(bytes, stopCommand);
     }
 
@@ -149,6 +152,8 @@ struct ZunaAid::State {
             incoming.insert(incoming.end(), request.begin(), request.begin() + static_cast<std::ptrdiff_t>(take));
             return {};
         }
+        if (AidFrame::startsRequest(request))
+            return orvoFormat(request);
         if (request == bytesOf(dumpCommand)) {
             requests.push_back(request);
             return fullRead();
@@ -162,6 +167,24 @@ struct ZunaAid::State {
             return close();
         }
         return frame(request);
+    }
+
+    // Device information and commands in the Orvo frame format; nothing else is known there.
+    Answer orvoFormat(const Bytes& bytes)
+    {
+        AidRequest request;
+        if (!AidFrame::parseRequest(bytes, request)) {
+            ++refused;
+            return {};
+        }
+        requests.push_back(bytes);
+        if (request.control == AidFrame::readControl && request.DI1 == AidItems::deviceInfo &&
+            AidItems::isDeviceInfo(request.DI0))
+            return {Kind::Frame, AidFrame::itemReply(AidFrame::itemReplyControl, request,
+                                                     request.DI0 == 0x00 ? bytesOf("Zuna") : Bytes())};
+        if (request.control == AidFrame::commandControl && AidItems::isCommand(request.DI0))
+            return {Kind::Frame, AidFrame::itemReply(AidFrame::successControl(request.control), request, {})};
+        return {Kind::Frame, AidFrame::itemReply(AidFrame::errorControl(request.control), request, {})};
     }
 
     ZunaFault takeFault(int item)

@@ -35,7 +35,8 @@ enum class ZunaFault {
 //                                                 dialect as records of 128 bytes, 100 ms apart
 //   "send params" 0C C0 sum, 3264 image bytes, "stop send"
 //                                              -> FE 00 CRC EF, nothing, FE E0 CRC EF
-// Refusals: FE A0 CRC EF for an announcement, FE 01 CRC EF for a close. Copies share one aid.
+// Refusals: FE A0 CRC EF for an announcement, FE 01 CRC EF for a close. In the Orvo frame
+// format it answers device information ("Zuna" for DI0 0) and commands. Copies share one aid.
 class ZunaAid {
 public:
     static constexpr int everyReply = -1;
