@@ -118,6 +118,9 @@ TEST_F(ZunaSecondDialect, RecordsAreCollectedWholeAndNoneIsLost) {
     EXPECT_TRUE(probe.collect("", frame));
     EXPECT_EQ(frame, "ab");
     EXPECT_FALSE(probe.collect("", frame));
+    // A head with a broken length is passed over.
+    EXPECT_TRUE(probe.collect("OK+PCDA0:x5:" + record, frame));
+    EXPECT_EQ(frame, record.substr(11));
 }
 
 TEST_F(ZunaSecondDialect, FullReadCollectsThePacedRecords) {

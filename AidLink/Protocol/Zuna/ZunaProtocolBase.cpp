@@ -101,29 +101,36 @@ bool ZunaProtocolBase::collectFrame(const char* data, int length, std::vector<st
     }
     if (data && length > 0)
         pending_.insert(pending_.end(), data, data + length);
-    // Whatever stands before a record head is not a record of this exchange.
-    const auto head = std::search(pending_.begin(), pending_.end(), kRecordHead, kRecordHead + kRecordHeadBytes);
-    pending_.erase(pending_.begin(), head);
     if (pending_.size() > kPendingLimit)
         pending_.clear();
-    if (pending_.size() <= kLengthAt)
-        return false;
-    std::size_t value = 0;
-    std::size_t at = kLengthAt;
-    for (; at < pending_.size() && pending_[at] != ':'; ++at) {
-        if (pending_[at] < '0' || pending_[at] > '9' || at - kLengthAt >= kMaxLengthDigits) {
-            // A broken head: skip it and look for the next record.
-            pending_.erase(pending_.begin(), pending_.begin() + 1);
-            return collectFrame(nullptr, 0, frame);
+    for (;;) {
+        // Whatever stands before a record head is not a record of this exchange.
+        const auto head = std::search(pending_.begin(), pending_.end(), kRecordHead, kRecordHead + kRecordHeadBytes);
+        pending_.erase(pending_.begin(), head);
+        if (pending_.size() <= kLengthAt)
+            return false;
+        std::size_t value = 0;
+        std::size_t at = kLengthAt;
+        bool broken = false;
+        for (; at < pending_.size() && pending_[at] != ':'; ++at) {
+            if (pending_[at] < '0' || pending_[at] > '9' || at - kLengthAt >= kMaxLengthDigits) {
+                broken = true;
+                break;
+            }
+            value = value * 10 + static_cast<std::size_t>(pending_[at] - '0');
         }
-        value = value * 10 + static_cast<std::size_t>(pending_[at] - '0');
+        if (broken) {
+            // Not a record after all: look for the next head.
+            pending_.erase(pending_.begin());
+            continue;
+        }
+        if (at >= pending_.size() || pending_.size() < at + 1 + value)
+            return false;
+        const auto body = pending_.begin() + static_cast<std::ptrdiff_t>(at + 1);
+        frame.assign(body, body + static_cast<std::ptrdiff_t>(value));
+        pending_.erase(pending_.begin(), body + static_cast<std::ptrdiff_t>(value));
+        return true;
     }
-    if (at >= pending_.size() || pending_.size() < at + 1 + value)
-        return false;
-    const auto body = pending_.begin() + static_cast<std::ptrdiff_t>(at + 1);
-    frame.assign(body, body + static_cast<std::ptrdiff_t>(value));
-    pending_.erase(pending_.begin(), body + static_cast<std::ptrdiff_t>(value));
-    return true;
 }
 
 bool ZunaProtocolBase::writeWrapped(const std::uint8_t* bytes, int length)
