@@ -99,43 +99,6 @@ void promptTone(const stPromptTone& tone, std::uint8_t* d)
         B::put16(d + 8 + 2 * i, slots[i]);
 }
 
-void encodeBandWords(const stWdrcBand& b, std::uint8_t* d)
-{
-    const std::int32_t words[] = {
-        S::q15(S::tc(b.release_time_ms)), S::q15(S::tc(b.attack_time_ms)), per256(b.squelch_ratio),
-        mul256(b.squelch_threshold),      mul256(b.lower_threshold),       mul256(b.low_level_gain),
-        mul256(b.agco),                   per256(b.compress_ratio),
-    };
-    for (int i = 0; i < 8; ++i)
-        B::put16(d + 2 * i, words[i]);
-}
-
-void encodePreampWords(const stProgramConfig& p, std::uint8_t* d)
-{
-    const std::int32_t k0 = S::preampCode(static_cast<float>(p.pre_amplifier_0)) & 0xFFFF;
-    const std::int32_t k1 = S::preampCode(static_cast<float>(p.pre_amplifier_1)) & 0xFFFF;
-    std::int32_t words[3] = {0, 0, 0};
-    switch (p.pi_mode) {
-    case 0:
-        words[0] = 0x90000 | k0;
-        break;
-    case 1:
-        words[0] = 0xB0000 | k0;
-        words[1] = 0xB0000 | k1;
-        words[2] = 3;
-        break;
-    case 2:
-        words[0] = 0xD0000 | k0;
-        words[1] = 0xD0000 | k1;
-        words[2] = 27;
-        break;
-    default:
-        break;
-    }
-    for (int i = 0; i < 3; ++i)
-        B::put32(d + 4 * i, words[i]);
-}
-
 std::int32_t enableFlags(const stProgramConfig& p)
 {
     return (p.afc_enabled & 1) * 4 + (p.denoise_enabled & 1) * 2 + (p.wdrc_enabled & 1);
@@ -363,7 +326,16 @@ bool ZunaItemCodec::decode(int index, int program, int band, const std::uint8_t*
     return decodeData(index, row->type, data, record, program, band);
 }
 
-void ZunaItemCodec::encodeBand(const stWdrcBand& band, std::uint8_t* out) { encodeBandWords(band, out); }
+void ZunaItemCodec::encodeBand(const stWdrcBand& b, std::uint8_t* d)
+{
+    const std::int32_t words[] = {
+        S::q15(S::tc(b.release_time_ms)), S::q15(S::tc(b.attack_time_ms)), per256(b.squelch_ratio),
+        mul256(b.squelch_threshold),      mul256(b.lower_threshold),       mul256(b.low_level_gain),
+        mul256(b.agco),                   per256(b.compress_ratio),
+    };
+    for (int i = 0; i < 8; ++i)
+        B::put16(d + 2 * i, words[i]);
+}
 
 void ZunaItemCodec::decodeBand(const std::uint8_t* in, stWdrcBand& b)
 {
@@ -378,9 +350,30 @@ void ZunaItemCodec::decodeBand(const std::uint8_t* in, stWdrcBand& b)
     b.upper_threshold = 0;
 }
 
-void ZunaItemCodec::encodePreamps(const stProgramConfig& program, std::uint8_t* out)
+void ZunaItemCodec::encodePreamps(const stProgramConfig& p, std::uint8_t* d)
 {
-    encodePreampWords(program, out);
+    const std::int32_t k0 = S::preampCode(static_cast<float>(p.pre_amplifier_0)) & 0xFFFF;
+    const std::int32_t k1 = S::preampCode(static_cast<float>(p.pre_amplifier_1)) & 0xFFFF;
+    std::int32_t words[3] = {0, 0, 0};
+    switch (p.pi_mode) {
+    case 0:
+        words[0] = 0x90000 | k0;
+        break;
+    case 1:
+        words[0] = 0xB0000 | k0;
+        words[1] = 0xB0000 | k1;
+        words[2] = 3;
+        break;
+    case 2:
+        words[0] = 0xD0000 | k0;
+        words[1] = 0xD0000 | k1;
+        words[2] = 27;
+        break;
+    default:
+        break;
+    }
+    for (int i = 0; i < 3; ++i)
+        B::put32(d + 4 * i, words[i]);
 }
 
 void ZunaItemCodec::decodePreamps(const std::uint8_t* in, stProgramConfig& p)
