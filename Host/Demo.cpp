@@ -3,6 +3,10 @@
 #include "Host/DeliverableLoader.h"
 #include "Host/DemoScriptServer.h"
 #include "Host/NotificationWindow.h"
+#include "Host/StandardOutput.h"
+#include "varnelo/aidlink.h"
+#include "varnelo/dbsync.h"
+#include "varnelo/fitcore.h"
 
 #include <chrono>
 #include <csignal>
@@ -20,18 +24,17 @@ extern char** environ;
 namespace Host {
 namespace {
 
-using RequestExport = void (*)(const char*, char*&);
-
 bool callAndPrint(const DeliverableLoader& library, const char* name, const char* request) {
-    auto function = reinterpret_cast<RequestExport>(library.symbol(name));
+    // FitCore's exports and DbSync's dataSyn share one form.
+    auto function = reinterpret_cast<FitCore_curveData_fn>(library.symbol(name));
     if (!function) {
-        std::printf("%s: not exported\n", name);
+        std::fprintf(responseOutput(), "%s: not exported\n", name);
         return false;
     }
     char* response = nullptr;
-    function(request, response);
-    std::fflush(stdout);
-    std::printf("== %s %s\n-> %s\n", name, request, response ? response : "(none)");
+    function(request, &response);
+    std::fflush(responseOutput());
+    std::fprintf(responseOutput(), "== %s %s\n-> %s\n", name, request, response ? response : "(none)");
     std::free(response);
     return true;
 }
@@ -41,14 +44,14 @@ bool callAndPrint(const DeliverableLoader& library, const char* name, const char
 bool showLinkLostNotification() {
     DeliverableLoader hostNotify("HostNotify");
     if (!hostNotify.loaded()) {
-        std::printf("%s\n", hostNotify.error().c_str());
+        std::fprintf(responseOutput(), "%s\n", hostNotify.error().c_str());
         return false;
     }
     NotificationWindow window(hostNotify);
     if (!window.registered()) return false;
     if (!NotificationWindow::deliver(hostNotify, 0, 201)) return false;
     const bool arrived = window.received() == 1;
-    std::printf("%s\n", arrived ? "the window received the link-lost notification"
+    std::fprintf(responseOutput(), "%s\n", arrived ? "the window received the link-lost notification"
                                  : "the link-lost notification did not reach the window");
     return arrived;
 }
@@ -57,7 +60,7 @@ bool showLinkLostNotification() {
 bool showDatabaseSync() {
     DeliverableLoader dbSync("DbSync");
     if (!dbSync.loaded()) {
-        std::printf("%s\n", dbSync.error().c_str());
+        std::fprintf(responseOutput(), "%s\n", dbSync.error().c_str());
         return false;
     }
     DemoScriptServer server("demoVersion",
@@ -65,7 +68,7 @@ bool showDatabaseSync() {
                             "INSERT OR REPLACE INTO client_version VALUES(1, 'demo');;;"
                             "UPDATE client_version SET name = 'demo 2' WHERE id = 1");
     if (!server.running()) {
-        std::printf("demo script server: %s\n", server.error().c_str());
+        std::fprintf(responseOutput(), "demo script server: %s\n", server.error().c_str());
         return false;
     }
     return callAndPrint(dbSync, "dataSyn", "demoVersion");
@@ -127,14 +130,14 @@ private:
 };
 
 bool printResponse(const std::string& call, char* response) {
-    std::fflush(stdout);
-    std::printf("== %s\n-> %s\n", call.c_str(), response ? response : "(none)");
+    std::fflush(responseOutput());
+    std::fprintf(responseOutput(), "== %s\n-> %s\n", call.c_str(), response ? response : "(none)");
     std::free(response);
     return response != nullptr;
 }
 
 // The Kesta aid behind the dongle: read program 0, write a changed one, read it back.
-bool showKestaProgram(void (*data)(int, char*&, const char*)) {
+bool showKestaProgram(AidLink_data_fn data) {
     const char* read = R"({"chipType":2,"protocolType":0,"DI0":0,"DI1":3})";
     const char* write =
         R"({"chipType":2,"protocolType":4,"DI0":0,"DI1":3,"cfg":{"inModel":0,"pag":[7,7],"padg":[1,1],)"
@@ -144,11 +147,11 @@ bool showKestaProgram(void (*data)(int, char*&, const char*)) {
         R"("mpoAtk":0,"mpoRel":0,"remoteMixRatio":0,"lowCutInputFilter":0}})";
     char* response = nullptr;
     bool ok = true;
-    data(0, response, read);
+    data(0, &response, read);
     ok &= printResponse(std::string("data 0 ") + read, response);
-    data(0, response, write);
+    data(0, &response, write);
     ok &= printResponse(std::string("data 0 ") + write, response);
-    data(0, response, read);
+    data(0, &response, read);
     ok &= printResponse(std::string("data 0 ") + read, response);
     return ok;
 }
@@ -160,48 +163,44 @@ bool showKestaProgram(void (*data)(int, char*&, const char*)) {
 bool showDongleSession() {
     EmulatedDongle dongle("1");
     if (dongle.entry().empty()) {
-        std::printf("the dongle emulator did not start\n");
+        std::fprintf(responseOutput(), "the dongle emulator did not start\n");
         return false;
     }
     setenv("VIRTUAL_SERIAL_PORTS", dongle.entry().c_str(), 1);
     DeliverableLoader aidLink("AidLink");
     if (!aidLink.loaded()) {
-        std::printf("%s\n", aidLink.error().c_str());
+        std::fprintf(responseOutput(), "%s\n", aidLink.error().c_str());
         return false;
     }
-    using Plain = void (*)(char*&);
-    using Connect = void (*)(int, const char*, char*&, int);
-    using Disconnect = void (*)(int, char*&, bool);
-    auto open = reinterpret_cast<Plain>(aidLink.symbol("bleOpen"));
-    auto connect = reinterpret_cast<Connect>(aidLink.symbol("conn"));
-    auto version = reinterpret_cast<Plain>(aidLink.symbol("version"));
-    auto disconnect = reinterpret_cast<Disconnect>(aidLink.symbol("disc"));
-    auto close = reinterpret_cast<Plain>(aidLink.symbol("bleClose"));
+    auto open = reinterpret_cast<AidLink_bleOpen_fn>(aidLink.symbol("bleOpen"));
+    auto connect = reinterpret_cast<AidLink_conn_fn>(aidLink.symbol("conn"));
+    auto version = reinterpret_cast<AidLink_version_fn>(aidLink.symbol("version"));
+    auto disconnect = reinterpret_cast<AidLink_disc_fn>(aidLink.symbol("disc"));
+    auto close = reinterpret_cast<AidLink_bleClose_fn>(aidLink.symbol("bleClose"));
     if (!open || !connect || !version || !disconnect || !close) {
-        std::printf("AidLink: an export is missing\n");
+        std::fprintf(responseOutput(), "AidLink: an export is missing\n");
         return false;
     }
-    std::printf("dongle: %s\n", dongle.entry().c_str());
+    std::fprintf(responseOutput(), "dongle: %s\n", dongle.entry().c_str());
     char* response = nullptr;
     bool ok = true;
-    open(response);
+    open(&response);
     ok &= printResponse("bleOpen", response);
-    connect(0, "A1B2C3D4E5F6", response, 0);
+    connect(0, "A1B2C3D4E5F6", &response, 0);
     ok &= printResponse("conn 0 A1B2C3D4E5F6 mode 0", response);
-    connect(1, "A1B2C3D4E5F7", response, 0);
+    connect(1, "A1B2C3D4E5F7", &response, 0);
     ok &= printResponse("conn 1 A1B2C3D4E5F7 mode 0", response);
-    version(response);
+    version(&response);
     ok &= printResponse("version", response);
-    using Data = void (*)(int, char*&, const char*);
-    if (auto data = reinterpret_cast<Data>(aidLink.symbol("data"))) {
+    if (auto data = reinterpret_cast<AidLink_data_fn>(aidLink.symbol("data"))) {
         ok &= showKestaProgram(data);
     } else {
-        std::printf("AidLink: an export is missing\n");
+        std::fprintf(responseOutput(), "AidLink: an export is missing\n");
         ok = false;
     }
-    disconnect(0, response, false);
+    disconnect(0, &response, false);
     ok &= printResponse("disc 0", response);
-    close(response);
+    close(&response);
     ok &= printResponse("bleClose", response);
     return ok;
 }

@@ -1,6 +1,12 @@
 #include "Host/Invoke.h"
 
-#include "Platform/Window.h"
+#include "Host/StandardOutput.h"
+#include "varnelo/aidlink.h"
+#include "varnelo/dbsync.h"
+#include "varnelo/fitcore.h"
+#include "varnelo/hostnotify.h"
+
+#include <rapidjson/document.h>
 
 #include <cerrno>
 #include <climits>
@@ -43,17 +49,37 @@ std::string requestText(const std::string& argument) {
     return std::string(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
 }
 
-void printResponse(char* response) {
-    std::fflush(stdout);
-    std::printf("%s\n", response ? response : "");
-    std::fflush(stdout);
-    std::free(response);
+bool isSuccessEnvelope(const char* response) {
+    rapidjson::Document envelope;
+    if (!response || envelope.Parse(response).HasParseError() || !envelope.IsObject()) return false;
+    const auto code = envelope.FindMember("code");
+    return code != envelope.MemberEnd() && code->value.IsInt() && code->value.GetInt() == 200;
 }
 
-void printResult(int result) {
-    std::fflush(stdout);
-    std::printf("%d\n", result);
-    std::fflush(stdout);
+// Prints and frees the response; notAnswered when it is not an envelope with code 200.
+int printResponse(char* response) {
+    std::FILE* out = responseOutput();
+    std::fprintf(out, "%s\n", response ? response : "");
+    std::fflush(out);
+    const bool success = isSuccessEnvelope(response);
+    std::free(response);
+    return success ? invokeCalled : invokeNotAnswered;
+}
+
+// The exports without an envelope: their text or number is printed as it is.
+int printPlain(char* response) {
+    std::FILE* out = responseOutput();
+    std::fprintf(out, "%s\n", response ? response : "");
+    std::fflush(out);
+    std::free(response);
+    return invokeCalled;
+}
+
+int printResult(int result) {
+    std::FILE* out = responseOutput();
+    std::fprintf(out, "%d\n", result);
+    std::fflush(out);
+    return invokeCalled;
 }
 
 } // namespace
@@ -99,66 +125,53 @@ int invokeExport(const ExportEntry& entry, void* address, const std::vector<std:
     if (entry.signature == Signature::RequestResponse && args.empty()) args.push_back("-");
     if (args.size() != wanted) {
         std::fprintf(stderr, "usage: %s %s %s\n", entry.library, entry.name, entry.usage);
-        return 2;
+        return invokeUsage;
     }
     char* response = nullptr;
     int a = 0, b = 0;
     switch (entry.signature) {
     case Signature::RequestResponse:
-        reinterpret_cast<void (*)(const char*, char*&)>(address)(requestText(args[0]).c_str(), response);
-        break;
+        // FitCore's four exports and DbSync's dataSyn share this form.
+        reinterpret_cast<FitCore_curveData_fn>(address)(requestText(args[0]).c_str(), &response);
+        return printResponse(response);
     case Signature::WindowRegistration:
         // A window belongs to one process: from the command line there is none to pass.
-        printResult(reinterpret_cast<int (*)(Platform::WindowHandle)>(address)(nullptr));
-        return 0;
+        return printResult(reinterpret_cast<HostNotify_listenHandle_fn>(address)(nullptr));
     case Signature::Notification: {
         unsigned int wParam = 0;
         long lParam = 0;
         if (!parseNotification(args[0], args[1], wParam, lParam)) break;
-        reinterpret_cast<void (*)(unsigned int, long, char*&)>(address)(wParam, lParam, response);
-        printResponse(response);
-        return 0;
+        reinterpret_cast<HostNotify_messageHandle_fn>(address)(wParam, lParam, &response);
+        return printPlain(response);
     }
     case Signature::Response:
-        reinterpret_cast<void (*)(char*&)>(address)(response);
-        printResponse(response);
-        return 0;
+        reinterpret_cast<AidLink_version_fn>(address)(&response);
+        return printResponse(response);
     case Signature::IntResponse:
         if (!parseInt(args[0], a)) break;
-        reinterpret_cast<void (*)(int, char*&)>(address)(a, response);
-        printResponse(response);
-        return 0;
+        reinterpret_cast<AidLink_connStat_fn>(address)(a, &response);
+        return printResponse(response);
     case Signature::CodeTextResponse:
         if (!parseInt(args[0], a)) break;
-        reinterpret_cast<void (*)(int, const char*, char*&)>(address)(a, requestText(args[1]).c_str(), response);
-        printResponse(response);
-        return 0;
+        reinterpret_cast<AidLink_setting_fn>(address)(a, requestText(args[1]).c_str(), &response);
+        return printResponse(response);
     case Signature::ChannelResponseRequest:
         if (!parseInt(args[0], a)) break;
-        reinterpret_cast<void (*)(int, char*&, const char*)>(address)(a, response, requestText(args[1]).c_str());
-        printResponse(response);
-        return 0;
-    case Signature::ChannelTextResponseMode: {
+        reinterpret_cast<AidLink_data_fn>(address)(a, &response, requestText(args[1]).c_str());
+        return printResponse(response);
+    case Signature::ChannelTextResponseMode:
         if (!parseInt(args[0], a) || !parseInt(args[2], b)) break;
-        reinterpret_cast<void (*)(int, const char*, char*&, int)>(address)(a, args[1].c_str(), response, b);
-        printResponse(response);
-        return 0;
-    }
+        reinterpret_cast<AidLink_conn_fn>(address)(a, args[1].c_str(), &response, b);
+        return printResponse(response);
     case Signature::ChannelResponseFlag:
         if (!parseInt(args[0], a) || !parseInt(args[1], b)) break;
-        reinterpret_cast<void (*)(int, char*&, bool)>(address)(a, response, b != 0);
-        printResponse(response);
-        return 0;
+        reinterpret_cast<AidLink_disc_fn>(address)(a, &response, b != 0);
+        return printResponse(response);
     case Signature::ReturnsInt:
-        printResult(reinterpret_cast<int (*)()>(address)());
-        return 0;
-    }
-    if (entry.signature == Signature::RequestResponse) {
-        printResponse(response);
-        return 0;
+        return printResult(reinterpret_cast<AidLink_cancel_fn>(address)());
     }
     std::fprintf(stderr, "usage: %s %s %s\n", entry.library, entry.name, entry.usage);
-    return 2;
+    return invokeUsage;
 }
 
 } // namespace Host

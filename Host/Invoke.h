@@ -9,9 +9,13 @@ namespace Host {
 // Number of arguments an export of this form takes after its name.
 size_t argumentCount(Signature signature);
 
+// What invokeExport returns.
+constexpr int invokeCalled = 0;
+constexpr int invokeUsage = 2;        // the arguments do not fit the export
+constexpr int invokeNotAnswered = 3;  // the response is not an envelope with code 200
+
 // Calls the export at address with arguments given as texts (a request of "-" is read from
-// standard input), prints its response or result and frees the buffer. 0 when called,
-// 2 when the arguments do not fit the export.
+// standard input), prints its response or result on the response output and frees the buffer.
 int invokeExport(const ExportEntry& entry, void* address, const std::vector<std::string>& arguments);
 
 // wParam as an unsigned 32-bit number, lParam as a signed long, both decimal.

@@ -1,5 +1,8 @@
 #include "Host/NotificationWindow.h"
 
+#include "Host/StandardOutput.h"
+#include "varnelo/hostnotify.h"
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -8,30 +11,27 @@ namespace {
 
 constexpr uint32_t notificationMessage = 0xC00;
 
-using ListenHandle = int (*)(Platform::WindowHandle window);
-using MessageHandle = void (*)(unsigned int wParam, long lParam, char*& response);
-
 } // namespace
 
 NotificationWindow::NotificationWindow(const DeliverableLoader& hostNotify) {
-    auto listen = reinterpret_cast<ListenHandle>(hostNotify.symbol("listenHandle"));
+    auto listen = reinterpret_cast<HostNotify_listenHandle_fn>(hostNotify.symbol("listenHandle"));
     if (!listen) {
-        std::printf("listenHandle: not exported\n");
+        std::fprintf(responseOutput(), "listenHandle: not exported\n");
         return;
     }
     Platform::WindowHandle window =
         thread_.create("varnelo-host", [this](Platform::WindowHandle self, uint32_t message, uintptr_t wParam,
                                               intptr_t lParam) {
-            std::printf("window %ju received message %u wParam %ju lParam %jd\n",
+            std::fprintf(responseOutput(), "window %ju received message %u wParam %ju lParam %jd\n",
                         static_cast<uintmax_t>(Platform::Window::handleValue(self)), message,
                         static_cast<uintmax_t>(wParam), static_cast<intmax_t>(lParam));
-            std::fflush(stdout);
+            std::fflush(responseOutput());
             if (message == notificationMessage) ++received_;
             return intptr_t{0};
         });
     const int result = listen(window);
-    std::fflush(stdout);
-    std::printf("== listenHandle(window %ju) -> %d\n", static_cast<uintmax_t>(Platform::Window::handleValue(window)),
+    std::fflush(responseOutput());
+    std::fprintf(responseOutput(), "== listenHandle(window %ju) -> %d\n", static_cast<uintmax_t>(Platform::Window::handleValue(window)),
                 result);
     registered_ = window && result == 0;
 }
@@ -42,20 +42,20 @@ NotificationWindow::~NotificationWindow() {
 }
 
 bool NotificationWindow::deliver(const DeliverableLoader& hostNotify, unsigned int wParam, long lParam) {
-    auto message = reinterpret_cast<MessageHandle>(hostNotify.symbol("messageHandle"));
+    auto message = reinterpret_cast<HostNotify_messageHandle_fn>(hostNotify.symbol("messageHandle"));
     if (!message) {
-        std::printf("messageHandle: not exported\n");
+        std::fprintf(responseOutput(), "messageHandle: not exported\n");
         return false;
     }
-    std::printf("== messageHandle %u %ld\n", wParam, lParam);
-    std::fflush(stdout);
+    std::fprintf(responseOutput(), "== messageHandle %u %ld\n", wParam, lParam);
+    std::fflush(responseOutput());
     char* response = nullptr;
-    message(wParam, lParam, response);
-    std::fflush(stdout);
+    message(wParam, lParam, &response);
+    std::fflush(responseOutput());
     if (response)
-        std::printf("-> \"%s\"\n", response);
+        std::fprintf(responseOutput(), "-> \"%s\"\n", response);
     else
-        std::printf("-> (none)\n");
+        std::fprintf(responseOutput(), "-> (none)\n");
     std::free(response);
     return true;
 }

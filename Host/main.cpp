@@ -1,10 +1,11 @@
 // Command-line host: loads a deliverable at run time, calls one of its exports with a
-// JSON request and prints the response text.
+// JSON request and prints the response text, alone, on standard output.
 #include "Host/DeliverableLoader.h"
 #include "Host/Demo.h"
 #include "Host/ExportTable.h"
 #include "Host/Invoke.h"
 #include "Host/NotificationWindow.h"
+#include "Host/StandardOutput.h"
 
 #include <cerrno>
 #include <climits>
@@ -21,9 +22,13 @@
 
 namespace {
 
+// Set by --exit-code: a response other than an envelope with code 200 fails the run.
+bool failUnlessAnswered = false;
+
 void printHelp() {
-    std::printf(
-        "usage:\n"
+    std::FILE* out = Host::responseOutput();
+    std::fprintf(out,
+        "usage: varnelo-host [--exit-code] <command>\n"
         "  varnelo-host call <library> <export> [arguments]   call an export, print its response\n"
         "  varnelo-host listen [<wParam> <lParam>]...         register a window with HostNotify and send it\n"
         "                                                     each pair through messageHandle (pairs read\n"
@@ -35,10 +40,14 @@ void printHelp() {
         "\n"
         "<library> is a deliverable name (loaded as lib<name>.so beside this program) or a path.\n"
         "A request given as \"-\" or left out is read from standard input.\n"
+        "Standard output carries the responses only; the libraries' log lines go to standard error.\n"
+        "\n"
+        "exit status: 0 when called, 1 when a library or export cannot be loaded, 2 for a usage\n"
+        "error; with --exit-code, 3 when a response is not an envelope with code 200.\n"
         "\n"
         "exports:\n");
     for (const auto& entry : Host::exportTable()) {
-        std::printf("  %-10s %-16s %s\n", entry.library, entry.name, entry.usage);
+        std::fprintf(out, "  %-10s %-16s %s\n", entry.library, entry.name, entry.usage);
     }
 }
 
@@ -78,7 +87,9 @@ int callExport(const std::string& library, const std::string& name, const std::v
         std::fprintf(stderr, "%s has no export %s\n", library.c_str(), name.c_str());
         return 1;
     }
-    return Host::invokeExport(*entry, address, arguments);
+    const int result = Host::invokeExport(*entry, address, arguments);
+    if (result == Host::invokeNotAnswered) return failUnlessAnswered ? result : 0;
+    return result;
 }
 
 int call(int argc, char** argv) {
@@ -100,8 +111,14 @@ int session() {
         const size_t count = entry ? Host::argumentCount(entry->signature) : 0;
         const std::vector<std::string> arguments =
             head.size() > 2 ? Host::splitArguments(head[2], count) : std::vector<std::string>();
-        std::printf("== %s %s\n", head[0].c_str(), head[1].c_str());
-        if (callExport(head[0], head[1], arguments) != 0) result = 1;
+        // The call's name goes beside the libraries' lines; the response alone to the output.
+        std::fprintf(stderr, "== %s %s\n", head[0].c_str(), head[1].c_str());
+        const int called = callExport(head[0], head[1], arguments);
+        if (called == Host::invokeNotAnswered) {
+            if (result == 0) result = called;
+        } else if (called != 0) {
+            result = 1;
+        }
     }
     return result;
 }
@@ -151,6 +168,12 @@ int listenCommand(int argc, char** argv) {
 } // namespace
 
 int main(int argc, char** argv) {
+    Host::reserveStandardOutput();
+    if (argc >= 2 && !std::strcmp(argv[1], "--exit-code")) {
+        failUnlessAnswered = true;
+        --argc;
+        ++argv;
+    }
     if (argc < 2 || !std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h")) {
         printHelp();
         return argc < 2 ? 2 : 0;

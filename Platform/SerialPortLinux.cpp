@@ -76,7 +76,7 @@ std::shared_ptr<SerialPort> SerialPort::open(const std::string& path, const Sett
     descriptor = -1;
     const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return nullptr;
-    // No sharing: a second opener of the same device fails, as on the original platform.
+    // No sharing: a second opener of the same device fails.
     if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
         ::close(fd);
         return nullptr;

@@ -2,7 +2,7 @@
 
 #include "AidLink/Data/DataHelper.h"
 #include "AidLink/Ports/BleConnType.h"
-#include "Platform/SerialPortList.h"
+#include "Platform/PortEnumerator.h"
 #include "Tools/Tools/Log.h"
 #include "Tools/Tools/StringTools.h"
 
@@ -17,7 +17,7 @@ std::string SerialPortList::extractPortName(std::string filter, const std::strin
 }
 
 bool SerialPortList::findDevice(const std::string& filter, PortEntry& entry) {
-    for (const Platform::SerialPortInfo& port : Platform::SerialPortList::presentPorts()) {
+    for (const Platform::SerialPortInfo& port : Platform::PortEnumerator::presentPorts()) {
         const std::string comName = extractPortName(filter, port.friendlyName);
         if (comName.empty()) continue;
         LOG_WARN("SerialPort was discovered:{}-{}", filter, comName);

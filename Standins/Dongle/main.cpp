@@ -27,9 +27,10 @@ struct Options {
     bool verbose = false;
 };
 
-void usage()
+void usage(std::ostream& out)
 {
-    std::cerr << "usage: dongle-emulator [--dialect 0|1|2] [--aid orvo|kesta|zuna] [--name PRODUCT] [--verbose]\n";
+    out << "usage: dongle-emulator [--dialect 0|1|2] [--aid orvo|kesta|zuna] [--name PRODUCT] [--verbose]
+";
 }
 
 bool parse(int argc, char** argv, Options& options)
@@ -112,9 +113,15 @@ void waitForEnd(int signals)
 
 int main(int argc, char** argv)
 {
+    for (int i = 1; i < argc; ++i) {
+        if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h")) {
+            usage(std::cout);
+            return 0;
+        }
+    }
     Options options;
     if (!parse(argc, argv, options)) {
-        usage();
+        usage(std::cerr);
         return 2;
     }
     std::signal(SIGPIPE, SIG_IGN);

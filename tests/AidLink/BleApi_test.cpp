@@ -165,7 +165,7 @@ TEST_F(BleApiDongleTest, OpensTheSecondDialectAt115200Raw8N1) {
 
 TEST_F(BleApiDongleTest, OpensTheFirstDialectAt9600FoundThroughTheEnvironment) {
     Standins::DongleEmulator dongle("EMU-AT1 dongle");
-    Platform::SerialPortList::install(nullptr);
+    Platform::PortEnumerator::install(nullptr);
     setenv("VIRTUAL_SERIAL_PORTS", dongle.virtualPortsEntry().c_str(), 1);
     const std::string opened = call([&](char*& r) { api.open(r); });
     unsetenv("VIRTUAL_SERIAL_PORTS");

@@ -6,7 +6,7 @@
 #include "AidLink/BLE/BleFactoryMaker.h"
 #include "AidLink/Data/DataHelper.h"
 #include "AidLink/Ports/BleConnType.h"
-#include "Platform/SerialPortList.h"
+#include "Platform/PortEnumerator.h"
 #include "Platform/VirtualClock.h"
 #include "Tools/Tools/Log.h"
 #include "Tools/Tools/ResponseTools.h"
@@ -125,7 +125,7 @@ protected:
 
     void TearDown() override {
         resetLink();
-        Platform::SerialPortList::install(nullptr);
+        Platform::PortEnumerator::install(nullptr);
         Platform::Clock::install(nullptr);
         fs::current_path(previous_);
         fs::remove_all(root_);
@@ -152,7 +152,7 @@ protected:
     std::string dictText() const { return readFile(root_ / "conf" / "dict.json"); }
 
     static void setPorts(std::vector<Platform::SerialPortInfo> ports) {
-        Platform::SerialPortList::install([ports] { return ports; });
+        Platform::PortEnumerator::install([ports] { return ports; });
     }
 
     static std::vector<LogLine> logLines() { return captureSink()->lines(); }

@@ -146,7 +146,7 @@ TEST_F(DiscoveryTest, TheFactoryIsMadeForTheSelectedType) {
 
 TEST(VirtualSerialPortsTest, TheEnvironmentAddsPortsAfterTheRealOnes) {
     setenv("VIRTUAL_SERIAL_PORTS", "EMU-AT2 dongle (pts/7)=/dev/pts/7;broken;=/dev/x;Name (COM9)=/dev/pts/8;Bad=rel", 1);
-    const std::vector<Platform::SerialPortInfo> ports = Platform::SerialPortList::systemPorts();
+    const std::vector<Platform::SerialPortInfo> ports = Platform::PortEnumerator::systemPorts();
     unsetenv("VIRTUAL_SERIAL_PORTS");
     ASSERT_GE(ports.size(), 2u);
     EXPECT_EQ(ports[ports.size() - 2].friendlyName, "EMU-AT2 dongle (pts/7)");

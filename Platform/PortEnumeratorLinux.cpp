@@ -1,4 +1,4 @@
-#include "Platform/SerialPortList.h"
+#include "Platform/PortEnumerator.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -17,7 +17,7 @@ namespace Platform {
 namespace {
 
 std::mutex sourceMutex;
-SerialPortList::Source installedSource;
+PortEnumerator::Source installedSource;
 
 std::string firstLine(const fs::path& file) {
     std::ifstream in(file);
@@ -98,14 +98,14 @@ std::vector<SerialPortInfo> virtualPorts() {
 
 } // namespace
 
-std::vector<SerialPortInfo> SerialPortList::systemPorts() {
+std::vector<SerialPortInfo> PortEnumerator::systemPorts() {
     std::vector<SerialPortInfo> ports = sysfsPorts();
     std::vector<SerialPortInfo> extra = virtualPorts();
     ports.insert(ports.end(), extra.begin(), extra.end());
     return ports;
 }
 
-std::vector<SerialPortInfo> SerialPortList::presentPorts() {
+std::vector<SerialPortInfo> PortEnumerator::presentPorts() {
     Source source;
     {
         std::lock_guard<std::mutex> lock(sourceMutex);
@@ -114,7 +114,7 @@ std::vector<SerialPortInfo> SerialPortList::presentPorts() {
     return source ? source() : systemPorts();
 }
 
-void SerialPortList::install(Source source) {
+void PortEnumerator::install(Source source) {
     std::lock_guard<std::mutex> lock(sourceMutex);
     installedSource = std::move(source);
 }

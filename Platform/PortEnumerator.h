@@ -13,7 +13,7 @@ struct SerialPortInfo {
 // The serial ports present on the machine, in a stable order: the USB serial devices (and
 // real UARTs) of /sys/class/tty sorted by tty name, then the virtual ports of the
 // environment variable VIRTUAL_SERIAL_PORTS ("<friendly name>=<device path>;...").
-class SerialPortList {
+class PortEnumerator {
 public:
     using Source = std::function<std::vector<SerialPortInfo>()>;
 
