@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Set-up, build, and then the demo or the tests.
-#   ./run.sh demo            install what is missing, build, run the host program's demo
-#   ./run.sh test            install what is missing, build, run every test
-#   ./run.sh test-sanitize   the same in an AddressSanitizer + UndefinedBehaviorSanitizer build
+#   ./run.sh demo            install what is missing, build in build-demo/, run the host program's demo
+#   ./run.sh test            install what is missing, build in build/ (tests and benchmark), run every
+#                            test, then install into a temporary prefix and check what lands there
+#   ./run.sh test-sanitize   the tests in an AddressSanitizer + UndefinedBehaviorSanitizer build
 #   ./run.sh test-tsan       the concurrency tests in a ThreadSanitizer build
+# Each command has a build folder of its own, so that none changes another's options.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -32,28 +34,44 @@ build() {  # build <dir> [cmake options]
 
 run_tests() {  # run_tests <dir> [ctest options]
     local dir=$1; shift
-    (cd "$dir" && ctest -j"$jobs" --output-on-failure --timeout 300 "$@")
+    (cd "$dir" && ctest -j"$jobs" --output-on-failure --no-tests=error --timeout 300 "$@")
+}
+
+# What a host needs, installed where it expects it.
+check_install() {  # check_install <dir>
+    local prefix
+    prefix=$(mktemp -d)
+    cmake --install "$1" --prefix "$prefix" >/dev/null
+    local missing=0
+    for f in lib/libFitCore.so lib/libAidLink.so lib/libHostNotify.so lib/libDbSync.so lib/libPlatformWindow.so \
+             include/varnelo/fitcore.h include/varnelo/aidlink.h include/varnelo/hostnotify.h include/varnelo/dbsync.h; do
+        [ -f "$prefix/$f" ] || { echo "install: $f missing" >&2; missing=1; }
+    done
+    rm -rf "$prefix"
+    [ $missing -eq 0 ] && echo "install: every library and header in place"
+    return $missing
 }
 
 install_missing
 case "${1:-demo}" in
 demo)
-    build build -DVARNELO_TESTS=OFF -DVARNELO_BENCH=OFF
-    mkdir -p build/demo
-    rm -rf build/demo/conf
-    if [ -d conf ]; then cp -r conf build/demo/conf; fi
-    (cd build/demo && ../bin/varnelo-host demo)
+    build build-demo -DVARNELO_TESTS=OFF -DVARNELO_BENCH=OFF
+    mkdir -p build-demo/demo
+    rm -rf build-demo/demo/conf
+    if [ -d conf ]; then cp -r conf build-demo/demo/conf; fi
+    (cd build-demo/demo && ../bin/varnelo-host demo)
     ;;
 test)
-    build build
+    build build -DVARNELO_TESTS=ON -DVARNELO_BENCH=ON
     run_tests build
+    check_install build
     ;;
 test-sanitize)
-    build build-sanitize -DVARNELO_SANITIZE=ON -DVARNELO_BENCH=OFF
+    build build-sanitize -DVARNELO_SANITIZE=ON -DVARNELO_TESTS=ON -DVARNELO_BENCH=OFF
     ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 run_tests build-sanitize
     ;;
 test-tsan)
-    build build-tsan -DVARNELO_TSAN=ON -DVARNELO_BENCH=OFF
+    build build-tsan -DVARNELO_TSAN=ON -DVARNELO_TESTS=ON -DVARNELO_BENCH=OFF
     TSAN_OPTIONS=halt_on_error=1 run_tests build-tsan -L concurrency
     ;;
 *)

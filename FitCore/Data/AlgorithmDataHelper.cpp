@@ -14,6 +14,7 @@
 #include <mutex>
 #include <optional>
 #include <string_view>
+#include <unistd.h>
 
 namespace {
 
@@ -108,6 +109,10 @@ DataHelper::DataHelper() {
 }
 
 void DataHelper::loadConfig() {
+    for (const char* file : {"dict.json", "assistant.json"}) {
+        const std::string path = BaseDataHelper::configFilePath(file);
+        if (access(path.c_str(), F_OK) != 0) LOG_WARN("{} not found: the built-in tables apply", path);
+    }
     dictItems_ = BaseDataHelper::getFieldValueFJson("dict.json");
     assistantItems_ = BaseDataHelper::getFieldValueFJson("assistant.json");
 
