@@ -108,11 +108,26 @@ DataHelper::DataHelper() {
     loadConfig();
 }
 
+ConfigItemList DataHelper::getKestaAssistantList() const {
+    warnIfAssistantFileMissing();
+    return kestaAssistantList_;
+}
+
+ConfigItemList DataHelper::getZunaAssistantList() const {
+    warnIfAssistantFileMissing();
+    return zunaAssistantList_;
+}
+
+void DataHelper::warnIfAssistantFileMissing() const {
+    if (!assistantFileMissing_ || assistantMissingLogged_) return;
+    assistantMissingLogged_ = true;
+    LOG_WARN("{} not found: no assistant rules apply", BaseDataHelper::configFilePath("assistant.json"));
+}
+
 void DataHelper::loadConfig() {
-    for (const char* file : {"dict.json", "assistant.json"}) {
-        const std::string path = BaseDataHelper::configFilePath(file);
-        if (access(path.c_str(), F_OK) != 0) LOG_WARN("{} not found: the built-in tables apply", path);
-    }
+    const std::string dictPath = BaseDataHelper::configFilePath("dict.json");
+    if (access(dictPath.c_str(), F_OK) != 0) LOG_WARN("{} not found: the built-in tables apply", dictPath);
+    assistantFileMissing_ = access(BaseDataHelper::configFilePath("assistant.json").c_str(), F_OK) != 0;
     dictItems_ = BaseDataHelper::getFieldValueFJson("dict.json");
     assistantItems_ = BaseDataHelper::getFieldValueFJson("assistant.json");
 

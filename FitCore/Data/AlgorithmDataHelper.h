@@ -42,14 +42,19 @@ public:
     int getHaType(std::string model);
     // Empty when the family or the name has no range.
     std::vector<double> getParamsRange(const std::string& name, const std::string& family);
-    ConfigItemList getKestaAssistantList() const { return kestaAssistantList_; }
-    ConfigItemList getZunaAssistantList() const { return zunaAssistantList_; }
+    ConfigItemList getKestaAssistantList() const;
+    ConfigItemList getZunaAssistantList() const;
 
 private:
+    void warnIfAssistantFileMissing() const;
+
     ModelTables orvoIn_, orvoYmax_, kestaIn_, kestaYmax_, zunaIn_, zunaYmax_;
     ConfigItemList kestaAssistantList_, zunaAssistantList_;
     ConfigItemList dictItems_;
     ConfigItemList assistantItems_;
+    // "assistant.json" was missing; said once, when the rules are first asked for.
+    bool assistantFileMissing_ = false;
+    mutable bool assistantMissingLogged_ = false;
     std::map<std::string, int> haTypes_;
     ParamsRanges paramsRanges_;
 };

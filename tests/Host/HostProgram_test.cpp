@@ -81,17 +81,20 @@ TEST(HostSessionTest, EachCallAnswersOneLineOfJson) {
     EXPECT_EQ(host.exitStatus(), 3);
 }
 
-// A missing configuration file is said in the log; the answer stays the built-in tables' one.
+// A missing configuration file is said in the log when it would have been used; the answers
+// stay those of the built-in tables.
 TEST(HostConfigurationTest, MissingFilesAreReportedOnlyWhenMissing) {
     TestFolder folder("host-conf");
-    const ProgramRun bare({VARNELO_HOST, "call", "FitCore", "curveData", kestaCurve});
-    EXPECT_EQ(codeOf(bare.standardOutput()), 200);
+    const std::string assistant = kestaCurve.substr(0, kestaCurve.size() - 1) + R"(,"assistantId":1})";
+    const std::string calls = "FitCore curveData " + kestaCurve + "\nFitCore assistant " + assistant + "\n";
+    const ProgramRun bare({VARNELO_HOST, "session"}, calls);
+    EXPECT_EQ(bare.standardOutput().substr(0, 11), R"({"code":200)") << bare.standardOutput();
     for (const char* file : {"./conf/dict.json not found", "./conf/assistant.json not found"}) {
         EXPECT_NE(bare.standardError().find(file), std::string::npos) << bare.standardError();
     }
     std::filesystem::copy(VARNELO_CONF, folder.path() / "conf", std::filesystem::copy_options::recursive);
-    const ProgramRun configured({VARNELO_HOST, "call", "FitCore", "curveData", kestaCurve});
-    EXPECT_EQ(codeOf(configured.standardOutput()), 200);
+    const ProgramRun configured({VARNELO_HOST, "session"}, calls);
+    EXPECT_EQ(configured.standardOutput().substr(0, 11), R"({"code":200)") << configured.standardOutput();
     EXPECT_EQ(configured.standardError().find("not found"), std::string::npos) << configured.standardError();
 }
 
