@@ -98,6 +98,10 @@ protected:
     void SetUp() override {
         examples_ = examplesOf(VARNELO_REFERENCE);
         std::filesystem::copy(VARNELO_CONF, folder_.path() / "conf", std::filesystem::copy_options::recursive);
+        // Also in ./lib, where FitCore looks when the loader does not find it beside itself
+        // (a sanitizer's dlopen searches without FitCore's run path).
+        std::filesystem::create_directories(folder_.path() / "lib");
+        std::filesystem::copy_file(NAL_NL2_LIBRARY, folder_.path() / "lib" / "libNAL-NL2.so");
     }
 
     std::vector<Example> examples_;
