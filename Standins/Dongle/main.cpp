@@ -29,8 +29,7 @@ struct Options {
 
 void usage(std::ostream& out)
 {
-    out << "usage: dongle-emulator [--dialect 0|1|2] [--aid orvo|kesta|zuna] [--name PRODUCT] [--verbose]
-";
+    out << "usage: dongle-emulator [--dialect 0|1|2] [--aid orvo|kesta|zuna] [--name PRODUCT] [--verbose]\n";
 }
 
 bool parse(int argc, char** argv, Options& options)
