@@ -65,6 +65,11 @@ protected:
     void changeBands(const spdlog::source_loc& where, const int32_t* bands, int bandCount, FieldAt fieldAt,
                      int protocolIndex, bool entryIsBand, BandLabel label, StoreLimits limits);
 
+    // Each integer element of "params" that bands holds, in order, as each(band index, value);
+    // nothing happens when "params" is not a JSON array.
+    template <typename Each>
+    void forEachListedBand(const int32_t* bands, int bandCount, Each each);
+
     // The scalar form: one parameter, 0 recorded under protocolIndex when it changes.
     template <typename Field>
     void changeScalar(const spdlog::source_loc& where, Field& field, const std::string& name, int protocolIndex,
@@ -97,16 +102,9 @@ template <typename FieldAt>
 void AssistantBaseHandle::changeBands(const spdlog::source_loc& where, const int32_t* bands, int bandCount,
                                       FieldAt fieldAt, int protocolIndex, bool entryIsBand, BandLabel label,
                                       StoreLimits limits) {
-    rapidjson::Document params;
-    if (!JsonParser::parse(params, item->params.c_str()) || !params.IsArray()) return;
-    for (const auto& element : params.GetArray()) {
-        if (!element.IsInt()) continue;
-        const int32_t value = element.GetInt();
-        const int32_t* found = std::find(bands, bands + bandCount, value);
-        if (found == bands + bandCount) continue;
-        const int band = static_cast<int>(found - bands);
+    forEachListedBand(bands, bandCount, [&](int band, int32_t value) {
         auto* field = fieldAt(band);
-        if (!field) continue;
+        if (!field) return;
         const int old = static_cast<int>(*field);
         const int next = applyStep(*field, old, limits);
         if (next != old) item->protocolIndexs[protocolIndex].insert(entryIsBand ? band : 0);
@@ -115,6 +113,19 @@ void AssistantBaseHandle::changeBands(const spdlog::source_loc& where, const int
         } else {
             LogService::log(where, spdlog::level::info, "Change:{}[{}][{} to {}]", item->type, value, old, next);
         }
+    });
+}
+
+template <typename Each>
+void AssistantBaseHandle::forEachListedBand(const int32_t* bands, int bandCount, Each each) {
+    rapidjson::Document params;
+    if (!JsonParser::parse(params, item->params.c_str()) || !params.IsArray()) return;
+    for (const auto& element : params.GetArray()) {
+        if (!element.IsInt()) continue;
+        const int32_t value = element.GetInt();
+        const int32_t* found = std::find(bands, bands + bandCount, value);
+        if (found == bands + bandCount) continue;
+        each(static_cast<int>(found - bands), value);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "FitCore/assistant/Kesta/KestaAssistantFactory.h"
 #include "FitCore/assistant/Orvo/OrvoAssistantFactory.h"
+#include "FitCore/assistant/Zuna/ZunaAssistantFactory.h"
 #include "Tools/Protocol/ChipType.h"
 #include "Tools/Tools/JsonParser.h"
 #include "Tools/Tools/JsonTools.h"
@@ -18,11 +19,10 @@ std::unique_ptr<AssistantFactory> makeFamily() {
     return std::make_unique<Family>();
 }
 
-// The assistant of each chip family, indexed by protocol::ChipType; nullptr where a family has
-// none yet.
+// The assistant of each chip family, indexed by protocol::ChipType.
 constexpr FamilyMaker kFamilyMakers[protocol::chipTypeCount] = {
     makeFamily<Assistant::Orvo::OrvoAssistantFactory>,   // Orvo
-    nullptr,                                             // Zuna
+    makeFamily<Assistant::Zuna::ZunaAssistantFactory>,   // Zuna
     makeFamily<Assistant::Kesta::KestaAssistantFactory>, // Kesta
 };
 static_assert(protocol::toInt(protocol::ChipType::Kesta) == 2, "the makers follow the chip types");
@@ -52,12 +52,7 @@ int AssistantFactory::coreHandle(const char* request, char*& response) {
     }
     const std::optional<protocol::ChipType> chipType = protocol::chipTypeOf(JsonTools::getIntValue(doc, "chipType"));
     if (!chipType) return -1;
-    const FamilyMaker make = kFamilyMakers[protocol::toInt(*chipType)];
-    if (!make) {
-        LOG_ERROR("{} assistant is not available", protocol::chipTypeName(*chipType));
-        return -1;
-    }
-    make()->requestHandle(request, response);
+    kFamilyMakers[protocol::toInt(*chipType)]()->requestHandle(request, response);
     return 0;
 }
 

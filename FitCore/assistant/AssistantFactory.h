@@ -2,12 +2,14 @@
 #include "FitCore/assistant/AssistantItem.h"
 #include "FitCore/curve/ProtocolIndexMap.h"
 #include "Tools/Data/ConfigItemList.h"
+#include "Tools/Tools/Log.h"
 
 #include <rapidjson/document.h>
 
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 // Applies the fitting-assistant rules of a chip family to a device configuration. The
@@ -49,6 +51,10 @@ protected:
 
     // True when object has the member and it is not null.
     static bool present(const rapidjson::Value& object, const char* name);
+    // Runs a "cfg" conversion: 0 when it converted, 1 when it refused the "cfg" or threw on
+    // it (a text where a number belongs), so that such a request is refused, never answered.
+    template <typename Convert>
+    static int convertCfg(Convert convert);
     // The kept copy of the request text; never null after requestHandle has started.
     const char* requestText() const { return requestText_ ? requestText_.get() : ""; }
 
@@ -66,3 +72,13 @@ private:
     };
     std::unique_ptr<char, FreeText> requestText_;
 };
+
+template <typename Convert>
+int AssistantFactory::convertCfg(Convert convert) {
+    try {
+        return convert() == 0 ? 0 : 1;
+    } catch (const std::logic_error&) {
+        LOG_ERROR("Incorrect parameter:{}", "cfg");
+        return 1;
+    }
+}

@@ -17,13 +17,20 @@ using AssistantTestSupport::kestaRequest;
 using AssistantTestSupport::kKestaCfg;
 
 constexpr const char kRefused[] = R"({"code":400,"msg":"request params has error","body":""})";
-constexpr const char kServiceError[] = R"({"code":500,"msg":"Services has error","body":""})";
 
 constexpr const char kOrvoCfg[] = R"({"input":3,"preamplifier":[2,5],"overGain":33,"fbc":1,)"
                                   R"("eq":[0,1,2,3,4,5,6,7,8,9,10,11],"cr":[1,2,3,4],)"
                                   R"("compreThreshold":4,"expan":2,"lowcut":5,"hightcut":6,"mpo":4,"nr":3})";
 
 std::string orvoRequest(const std::string& members) { return R"({"chipType":0,)" + members + "}"; }
+std::string zunaRequest(const std::string& members) { return R"({"chipType":1,)" + members + "}"; }
+constexpr const char kZunaMode[] = "Assistant::Zuna::ZunaAssistantFactory::load|Incorrect parameter:mode";
+// text with its first from replaced by to.
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+    return text.replace(text.find(from), from.size(), to);
+}
+// A "cfg" whose conversion throws (a text where a number belongs).
+constexpr const char kCfgThrew[] = "AssistantFactory::convertCfg|Incorrect parameter:cfg";
 const std::string kOrvoFull = R"("mode":1,"assistantId":1,"cfg":)" + std::string(kOrvoCfg);
 
 struct RequestCase {
@@ -40,9 +47,25 @@ const RequestCase kRequestCases[] = {
     {"no chipType", R"({"mode":0})", kRefused, "AssistantFactory::coreHandle|Incorrect parameter ChipType"},
     {"chipType 3", R"({"chipType":3})", kRefused, ""},
     {"chipType -1", R"({"chipType":-1})", kRefused, ""},
-    {"Zuna", R"({"chipType":1,"mode":0,"assistantId":1,"cfg":{}})", kRefused,
-     "AssistantFactory::coreHandle|Zuna assistant is not available"},
-    {"Zuna by text", R"({"chipType":"1"})", kRefused, "AssistantFactory::coreHandle|Zuna assistant is not available"},
+    {"Zuna by text", R"({"chipType":"1"})", kRefused, "AssistantFactory::checkParams|Incorrect parameter:mode"},
+    {"Zuna without assistantId", zunaRequest(R"("mode":0,"cfg":{})"), kRefused,
+     "AssistantFactory::checkParams|Incorrect parameter:assistantId"},
+    {"Zuna cfg null", zunaRequest(R"("mode":0,"assistantId":1,"cfg":null)"), kRefused,
+     "AssistantFactory::checkParams|Incorrect parameter:cfg"},
+    {"Zuna assistantId 0", zunaRequest(R"("mode":0,"assistantId":0,"cfg":{})"), kRefused, ""},
+    {"Zuna mode -1", zunaRequest(R"("mode":-1,"assistantId":1,"cfg":{})"), kRefused, kZunaMode},
+    {"Zuna mode 4", zunaRequest(R"("mode":4,"assistantId":1,"cfg":{})"), kRefused, kZunaMode},
+    {"Zuna mode 16 by text", zunaRequest(R"("mode":"16","assistantId":1,"cfg":{})"), kRefused, kZunaMode},
+    {"Zuna cfg not an object", zunaRequest(R"("mode":0,"assistantId":1,"cfg":[1])"), kRefused,
+     "TransferHelper::JsonToZunaConfig|Incorrect parameter:cfg"},
+    {"Zuna programs not an array", zunaRequest(R"("mode":0,"assistantId":1,"cfg":{"program_configs":5})"), kRefused,
+     "TransferHelper::JsonToZunaConfig|Incorrect parameter:program_configs"},
+    {"Zuna float text not a number",
+     zunaRequest(R"("mode":0,"assistantId":1,"cfg":{"program_configs":[{"denoise_alpha":"x"}]})"), kRefused,
+     "Assistant::Zuna::ZunaAssistantFactory::load|Load request Data error"},
+    {"Zuna eq text not a number",
+     zunaRequest(R"("mode":1,"assistantId":1,"cfg":{"program_configs":[{},{"eq":[1,"x"]}]})"), kRefused,
+     "Assistant::Zuna::ZunaAssistantFactory::load|Load request Data error"},
     {"Orvo without mode", orvoRequest(R"("assistantId":1,"cfg":{})"), kRefused,
      "AssistantFactory::checkParams|Incorrect parameter:mode"},
     {"Orvo mode null", orvoRequest(R"("mode":null,"assistantId":1,"cfg":{})"), kRefused,
@@ -73,8 +96,11 @@ const RequestCase kRequestCases[] = {
      "TransferHelper::JsonToKestaMode|Incorrect parameter:overGain"},
     {"Kesta eq not an array", R"({"chipType":2,"assistantId":1,"cfg":{"eq":5}})", kRefused,
      "TransferHelper::JsonToKestaMode|Incorrect parameter:eq"},
-    {"Kesta cfg text not a number", R"({"chipType":2,"assistantId":1,"cfg":{"nr":"abc"}})", kServiceError,
-     "AlgorithmAPI::assistant|Assistant processing error"},
+    {"Kesta cfg text not a number", R"({"chipType":2,"assistantId":1,"cfg":{"nr":"abc"}})", kRefused, kCfgThrew},
+    {"Kesta eq holds texts", R"({"chipType":2,"assistantId":1,"cfg":{"eq":["a","b"]}})", kRefused, kCfgThrew},
+    {"Orvo eq holds a text",
+     orvoRequest(R"("mode":1,"assistantId":1,"cfg":)" + replaced(kOrvoCfg, "[0,1,", R"(["x",1,)")), kRefused,
+     kCfgThrew},
 };
 
 void PrintTo(const RequestCase& c, std::ostream* os) { *os << c.name; }

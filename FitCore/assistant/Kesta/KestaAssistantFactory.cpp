@@ -1,6 +1,7 @@
 #include "FitCore/assistant/Kesta/KestaAssistantFactory.h"
 
 #include "FitCore/Data/AlgorithmDataHelper.h"
+#include "FitCore/assistant/AssistantRuleTable.h"
 #include "FitCore/assistant/Kesta/KestaAlgorithmHandle.h"
 #include "FitCore/assistant/Kesta/KestaCRHandle.h"
 #include "FitCore/assistant/Kesta/KestaCTHandle.h"
@@ -14,34 +15,21 @@
 #include "Tools/Tools/Log.h"
 #include "Tools/Tools/ResponseTools.h"
 
-#include <memory>
-
 namespace Assistant {
 namespace Kesta {
 
 namespace {
 
-using MakeHandle = std::unique_ptr<AssistantBaseHandle> (*)(AssistantItem&);
+using Table = AssistantRuleTable;
 
-template <typename Handle>
-std::unique_ptr<AssistantBaseHandle> make(AssistantItem& item) {
-    return std::make_unique<Handle>(item);
-}
-
-struct HandleEntry {
-    const char* type;
-    MakeHandle make;
-};
-
-// Rule "type" -> handle; the text must match exactly.
-constexpr HandleEntry kHandles[] = {
-    {"mpo", make<KestaMPOHandle>},
-    {"eq", make<KestaEQHandle>},
-    {"og", make<KestaOGHandle>},
-    {"nr", make<KestaNRHandle>},
-    {"curve", make<KestaAlgorithmHandle>},
-    {"cr", make<KestaCRHandle>},
-    {"ct", make<KestaCTHandle>},
+constexpr Table::Entry kHandles[] = {
+    {"mpo", Table::make<KestaMPOHandle>},
+    {"eq", Table::make<KestaEQHandle>},
+    {"og", Table::make<KestaOGHandle>},
+    {"nr", Table::make<KestaNRHandle>},
+    {"curve", Table::make<KestaAlgorithmHandle>},
+    {"cr", Table::make<KestaCRHandle>},
+    {"ct", Table::make<KestaCTHandle>},
 };
 
 } // namespace
@@ -64,19 +52,11 @@ int KestaAssistantFactory::load() {
         LOG_ERROR("Incorrect parameter:{}", "cfg");
         return 1;
     }
-    return TransferHelper::JsonToKestaMode(doc, record) == 0 ? 0 : 1;
+    return convertCfg([&] { return TransferHelper::JsonToKestaMode(doc, record); });
 }
 
 void KestaAssistantFactory::itemHandle(AssistantItem& item) {
-    item.setRecord(record);
-    for (const HandleEntry& entry : kHandles) {
-        if (item.type != entry.type) continue;
-        std::unique_ptr<AssistantBaseHandle> handle = entry.make(item);
-        handle->coreHandle();
-        if (const protocol::Kesta::ModeConf* changed = item.record<protocol::Kesta::ModeConf>()) record = *changed;
-        mergeProtocolIndexs(protocolIndexs, item.protocolIndexs);
-        return;
-    }
+    if (AssistantRuleTable(kHandles).apply(item, record)) mergeProtocolIndexs(protocolIndexs, item.protocolIndexs);
 }
 
 void KestaAssistantFactory::toResponse(char*& response) {

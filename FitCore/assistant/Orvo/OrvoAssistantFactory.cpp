@@ -1,5 +1,11 @@
 #include "FitCore/assistant/Orvo/OrvoAssistantFactory.h"
 
+#include "FitCore/assistant/AssistantRuleTable.h"
+#include "FitCore/assistant/Orvo/OrvoCRHandle.h"
+#include "FitCore/assistant/Orvo/OrvoEQHandle.h"
+#include "FitCore/assistant/Orvo/OrvoMPOHandle.h"
+#include "FitCore/assistant/Orvo/OrvoNRHandle.h"
+#include "FitCore/assistant/Orvo/OrvoOGHandle.h"
 #include "Tools/Protocol/Utils/TransferHelper.h"
 #include "Tools/Tools/JsonParser.h"
 #include "Tools/Tools/JsonTools.h"
@@ -7,6 +13,20 @@
 
 namespace Assistant {
 namespace Orvo {
+
+namespace {
+
+using Table = AssistantRuleTable;
+
+constexpr Table::Entry kHandles[] = {
+    {"mpo", Table::make<OrvoMPOHandle>},
+    {"eq", Table::make<OrvoEQHandle>},
+    {"og", Table::make<OrvoOGHandle>},
+    {"cr", Table::make<OrvoCRHandle>},
+    {"nr", Table::make<OrvoNRHandle>},
+};
+
+} // namespace
 
 int OrvoAssistantFactory::load() {
     if (checkParams()) return 1;
@@ -17,8 +37,11 @@ int OrvoAssistantFactory::load() {
     mode = JsonTools::getIntValue(doc, "mode");
     JsonTools::getInt64Value(doc, "assistantId", assistantId);
     // A configuration that does not convert is refused, not answered as zeros.
-    return TransferHelper::JsonToOrvoMode(doc, record) == 0 ? 0 : 1;
+    return convertCfg([&] { return TransferHelper::JsonToOrvoMode(doc, record); });
 }
+
+// The family keeps no protocol index map: what the handle records is dropped.
+void OrvoAssistantFactory::itemHandle(AssistantItem& item) { AssistantRuleTable(kHandles).apply(item, record); }
 
 void OrvoAssistantFactory::toResponse(char*& response) {
     rapidjson::Document body;

@@ -5,13 +5,15 @@
 namespace Assistant {
 namespace Orvo {
 
-// The Orvo family has no rules: its answer is the request's configuration object, with the
-// overall gain recomputed from the two gain codes.
+// The Orvo family has no rules of its own (the base's empty list): its answer is the
+// request's configuration object, with the overall gain recomputed from the two gain codes.
+// A list given by a subclass runs through the Orvo handles.
 class OrvoAssistantFactory : public AssistantFactory {
 public:
     OrvoAssistantFactory() = default;
 
     int load() override;
+    void itemHandle(AssistantItem& item) override;
     void toResponse(char*& response) override;
     std::string getFamilyName() override;
 

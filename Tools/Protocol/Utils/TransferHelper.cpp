@@ -18,8 +18,6 @@ constexpr int kCoarseStepDb = 6;
 constexpr int kOverGainOffsetDb = 42;
 
 constexpr int kKestaMpoMax = 15;
-constexpr int kZunaAgcoMinDb = -24;
-constexpr int kZunaAgcoMaxDb = 0;
 
 // Largest codes the Kesta "cfg" shows; compared as unsigned, so negatives show the limit.
 constexpr uint32_t kKestaFbcMax = 2;
@@ -114,7 +112,7 @@ void TransferHelper::SplitOverGain(protocol::Kesta::ModeConf& conf) { splitOverG
 
 int TransferHelper::ClampKestaMpo(int v) { return std::clamp(v, 0, kKestaMpoMax); }
 
-int TransferHelper::ClampZunaAgco(int v) { return std::clamp(v, kZunaAgcoMinDb, kZunaAgcoMaxDb); }
+int TransferHelper::ClampZunaAgco(int v) { return std::clamp(v, kZunaAgcoMin, kZunaAgcoMax); }
 
 int TransferHelper::OrvoModeToJson(protocol::Orvo::ModeConf& conf, Document& out, bool fromDevice) {
     Allocator& a = out.GetAllocator();

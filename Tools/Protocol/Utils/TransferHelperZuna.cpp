@@ -17,7 +17,7 @@ using protocol::Zuna::stWdrcBand;
 namespace {
 
 // Only the first programs, gains and bands travel in "cfg".
-constexpr int kExchangedPrograms = 4;
+constexpr int kExchangedPrograms = TransferHelper::kZunaCfgPrograms;
 constexpr int kExchangedEqGains = 17;
 constexpr int kExchangedBands = 17;
 
