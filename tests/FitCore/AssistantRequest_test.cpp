@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -208,6 +209,62 @@ TEST_F(AssistantTest, OverallGainChangeSurvivesALaterCurveRule) {
     rapidjson::Document answer = parse(call(kestaRequest("2")));
     ASSERT_EQ(answer["code"].GetInt(), 200) << text(answer);
     EXPECT_EQ(answer["body"]["cfg"]["overGain"].GetInt(), 27);
+}
+
+// Programs 0 and 1 alike, so that a change to the wrong program shows.
+const std::string kZunaProgram = R"({"denoise_coeff":3,"eq":[-20,-20,-20],"afc":{"mag_count":10},"wdrc":[)"
+                                 R"({"lower_threshold":55,"low_level_gain":20,"squelch_ratio":0.5},)"
+                                 R"({"lower_threshold":56,"low_level_gain":21,"squelch_ratio":0.5},)"
+                                 R"({"lower_threshold":57,"low_level_gain":22,"squelch_ratio":0.5}]})";
+std::string zunaRuleRequest(const std::string& assistantId) {
+    return zunaRequest(R"("mode":1,"assistantId":)" + assistantId + R"(,"cfg":{"programs":2,"program_configs":[)" +
+                       kZunaProgram + "," + kZunaProgram + "]}");
+}
+
+// The cfg of request as the Zuna conversion writes it back.
+std::string zunaCfgText(const std::string& request) {
+    auto conf = std::make_unique<protocol::Zuna::stHearAidConfig>();
+    *conf = {};
+    EXPECT_EQ(TransferHelper::JsonToZunaConfig(request.c_str(), *conf), 0);
+    rapidjson::Document out;
+    TransferHelper::ZunaConfigToJson(*conf, out);
+    return JsonTools::toJsonText(out);
+}
+
+TEST_F(AssistantTest, ZunaWithoutMatchingRuleAnswersTheConfigurationAsLoaded) {
+    const std::string request = zunaRuleRequest("999");
+    EXPECT_EQ(call(request), R"({"code":200,"msg":"","body":{"protocolIndexs":[],"cfg":)" + zunaCfgText(request) + "}}");
+}
+
+TEST_F(AssistantTest, ZunaRulesChangeTheProgramOfTheModeAndUniteTheirGroups) {
+    // Rule set 5: llg +5 on 1000 Hz; eq -3 on 500 and 1000 Hz; rl "abc" fails; llg +1 on 500
+    // and 1000 Hz; "Sr" is no type; sr +0.1 on 500 Hz; ur +100.
+    const std::string request = zunaRuleRequest("5");
+    rapidjson::Document answer = parse(call(request));
+    ASSERT_EQ(answer["code"].GetInt(), 200) << text(answer);
+    const rapidjson::Value& body = answer["body"];
+    ASSERT_EQ(body.MemberCount(), 2u);
+    EXPECT_STREQ(body.MemberBegin()->name.GetString(), "protocolIndexs");
+    EXPECT_EQ(text(body["protocolIndexs"]), R"([{"protocolIndex":25,"channels":[1,2]},)"
+                                            R"({"protocolIndex":28,"channels":[0]},)"
+                                            R"({"protocolIndex":29,"channels":[0]}])");
+    const rapidjson::Value& changed = body["cfg"]["program_configs"][1];
+    EXPECT_EQ(changed["wdrc"][2]["low_level_gain"].GetInt(), 28);
+    EXPECT_EQ(changed["wdrc"][1]["low_level_gain"].GetInt(), 22);
+    EXPECT_EQ(changed["wdrc"][0]["low_level_gain"].GetInt(), 20);
+    EXPECT_EQ(changed["wdrc"][1]["squelch_ratio"].GetDouble(), static_cast<double>(0.6f));
+    EXPECT_EQ(text(changed["eq"]), "[-20,-23,-23,0,0,0,0,0,0,0,0,0,0,0,0,0,0]");
+    EXPECT_EQ(changed["afc"]["mag_count"].GetInt(), 64);
+    EXPECT_EQ(changed["denoise_coeff"].GetInt(), 3);
+
+    rapidjson::Document loaded = parse(zunaCfgText(request));
+    EXPECT_EQ(text(body["cfg"]["program_configs"][0]), text(loaded["program_configs"][0]));
+    EXPECT_EQ(text(body["cfg"]["program_configs"][2]), text(loaded["program_configs"][2]));
+    const std::vector<std::string> errors = logLines("error");
+    EXPECT_NE(std::find(errors.begin(), errors.end(),
+                        "Assistant::Zuna::ZunaAssistantBaseHandle::coreHandle|"
+                        "paramHandle-Assistant::Zuna::ZunaRLHandle error"),
+              errors.end());
 }
 
 TEST(AssistantFactory, MergeUnitesTheSetsAndSkipsEmptyOnes) {
