@@ -41,7 +41,7 @@ struct CurveRequest {
 };
 
 // The floor: the bare arithmetic of the search over as many candidates.
-void BM_SearchArithmeticFloor(benchmark::State& state) { runSearchArithmeticFloor(state, kestaCandidateCount); }
+void BM_SearchArithmeticFloor(benchmark::State& state) { runSearchArithmeticFloor<kestaCandidateCount>(state); }
 BENCHMARK(BM_SearchArithmeticFloor)->Unit(benchmark::kMicrosecond);
 
 // A typical request: every channel +3 dB at 50, +2 at 65, +1 at 80.

@@ -27,7 +27,7 @@ std::string curveRequest(bool withChanges) {
 }
 
 double kestaFloorUs() {
-    static const double floor = floorMicroseconds(Algorithm::Kesta::kestaCandidateCount);
+    static const double floor = floorMicroseconds<Algorithm::Kesta::kestaCandidateCount>();
     return floor;
 }
 

@@ -17,7 +17,7 @@ constexpr int kCandidates = orvoRatioCount * orvoEqCount;
 
 void BM_OrvoSearchArithmeticFloor(benchmark::State& state)
 {
-    runSearchArithmeticFloor(state, kCandidates, orvoChannelCount);
+    runSearchArithmeticFloor<kCandidates, orvoChannelCount>(state);
 }
 BENCHMARK(BM_OrvoSearchArithmeticFloor);
 
@@ -56,7 +56,7 @@ std::string curveRequest(bool withChanges)
 }
 
 double orvoFloorUs() {
-    static const double floor = floorMicroseconds(kCandidates, orvoChannelCount);
+    static const double floor = floorMicroseconds<kCandidates, orvoChannelCount>();
     return floor;
 }
 

@@ -10,9 +10,11 @@
 #include <cmath>
 #include <vector>
 
-inline void searchArithmetic(const double* __restrict a50, const double* __restrict a65,
-                             const double* __restrict a80, const double (*target)[3], double* __restrict cost,
-                             int count, int channels = 16)
+// The grid's size is a constant, as in the kernels, so that the compiler vectorises the loop
+// at every optimisation level.
+template <int count, int channels = 16>
+void searchArithmetic(const double* __restrict a50, const double* __restrict a65, const double* __restrict a80,
+                      const double (*target)[3], double* __restrict cost)
 {
     for (int i = 0; i < channels; ++i) {
         const double t50 = target[i][0], t65 = target[i][1], t80 = target[i][2];
@@ -23,7 +25,8 @@ inline void searchArithmetic(const double* __restrict a50, const double* __restr
     }
 }
 
-inline void runSearchArithmeticFloor(benchmark::State& state, int count, int channels = 16)
+template <int count, int channels = 16>
+void runSearchArithmeticFloor(benchmark::State& state)
 {
     std::vector<double> a[3], cost(count);
     for (int level = 0; level < 3; ++level) {
@@ -33,12 +36,13 @@ inline void runSearchArithmeticFloor(benchmark::State& state, int count, int cha
     double target[16][3];
     for (int i = 0; i < 16; ++i)
         for (int level = 0; level < 3; ++level) target[i][level] = 20 + 15 * level + i;
-    for (auto _ : state) searchArithmetic(a[0].data(), a[1].data(), a[2].data(), target, cost.data(), count, channels);
+    for (auto _ : state) searchArithmetic<count, channels>(a[0].data(), a[1].data(), a[2].data(), target, cost.data());
 }
 
 // The floor's median time in microseconds over a number of runs, for whole calls to be read
 // against; measured once per grid.
-inline double floorMicroseconds(int count, int channels = 16)
+template <int count, int channels = 16>
+double floorMicroseconds()
 {
     std::vector<double> a[3], cost(count);
     for (int level = 0; level < 3; ++level) {
@@ -49,12 +53,12 @@ inline double floorMicroseconds(int count, int channels = 16)
     for (int i = 0; i < 16; ++i)
         for (int level = 0; level < 3; ++level) target[i][level] = 20 + 15 * level + i;
     // Short grids repeat the loop so that one sample is long enough for the clock.
-    const int repeats = std::max(1, 2000000 / (count * channels));
+    constexpr int repeats = std::max(1, 2000000 / (count * channels));
     std::vector<double> samples;
     for (int run = 0; run < 51; ++run) {
         const auto start = std::chrono::steady_clock::now();
         for (int r = 0; r < repeats; ++r)
-            searchArithmetic(a[0].data(), a[1].data(), a[2].data(), target, cost.data(), count, channels);
+            searchArithmetic<count, channels>(a[0].data(), a[1].data(), a[2].data(), target, cost.data());
         const std::chrono::duration<double, std::micro> took = std::chrono::steady_clock::now() - start;
         samples.push_back(took.count() / repeats);
     }

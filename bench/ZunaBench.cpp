@@ -41,7 +41,7 @@ struct CurveRequest {
     }
 };
 
-void BM_ZunaSearchArithmeticFloor(benchmark::State& state) { runSearchArithmeticFloor(state, zunaCandidateCount); }
+void BM_ZunaSearchArithmeticFloor(benchmark::State& state) { runSearchArithmeticFloor<zunaCandidateCount>(state); }
 BENCHMARK(BM_ZunaSearchArithmeticFloor)->Unit(benchmark::kMicrosecond);
 
 // A typical request: every band +3 dB at 50, +2 at 65, +1 at 80.
@@ -117,7 +117,7 @@ std::string curveRequest(bool withChanges)
 }
 
 double zunaFloorUs() {
-    static const double floor = floorMicroseconds(zunaCandidateCount);
+    static const double floor = floorMicroseconds<zunaCandidateCount>();
     return floor;
 }
 
