@@ -1,5 +1,5 @@
 # One window system per process: a shared library, so that every module loaded into the
 # process (the host, HostNotify, AidLink) sees the same windows.
 add_library(PlatformWindow SHARED ${CMAKE_CURRENT_LIST_DIR}/WindowLinux.cpp)
-target_include_directories(PlatformWindow PUBLIC ${CMAKE_SOURCE_DIR})
+varnelo_include_root(PlatformWindow PUBLIC Platform/Window.h Platform/Export.h)
 target_link_libraries(PlatformWindow PUBLIC Threads::Threads)
