@@ -1,6 +1,7 @@
 #include "FitCore/curve/Orvo/OrvoKernelTables.h"
 #include "FitCore/curve/Orvo/OrvoKernels.h"
 #include "FitCore/curve/kernel/KernelSupport.h"
+#include "FitCore/curve/kernel/TwoDecibelRefit.h"
 
 #include <cmath>
 
@@ -8,16 +9,13 @@ namespace Algorithm::Orvo {
 
 namespace {
 
-using Kernel::findFlags;
 using Kernel::firstMinimum;
-using Kernel::intersectSorted;
 using Kernel::isNaN;
 using Kernel::mean;
-using Kernel::pointToCell;
 
 constexpr int level50 = 0, level65 = 1, level80 = 2;
 constexpr int candidateCount = orvoRatioCount * orvoEqCount;
-constexpr int flagCount = 48;  // size of the flag lists findFlags scans
+constexpr int flagCount = 48;  // room for a point list of every channel and level
 
 // Candidate n = c + 7 j + 1 (ratio index c + 1 fastest, then equaliser index j + 1).
 struct Candidates {
@@ -85,45 +83,23 @@ Choice fitTwoLevels(const Candidates& a, const double target[3], int row)
     return choose(a, cost);
 }
 
-// Points (3 x channel + level + 1) that the fit missed by exactly 2 dB where the request asked
-// for exactly 2 dB; their channels are fitted again on two levels.
+// Channels with a point that the fit missed by exactly 2 dB where the request asked for exactly
+// 2 dB are fitted again on two levels; the refit row is that of the first point, for all points.
 void refitTwoDecibelPoints(const Candidates& a, const double target[12][3], const double change[12][3],
                            Choice choice[12])
 {
-    bool missedByTwo[flagCount] = {}, askedTwo[flagCount] = {};
+    double y[orvoChannelCount][orvoLevelCount];
     for (int i = 0; i < orvoChannelCount; ++i)
-        for (int level = 0; level < orvoLevelCount; ++level) {
-            missedByTwo[3 * i + level] = std::fabs(target[i][level] - choice[i].y[level]) == 2;
-            askedTwo[3 * i + level] = std::fabs(change[i][level]) == 2;
-        }
-    int missedPoints[flagCount], askedPoints[flagCount];
-    const int missedCount = findFlags(missedByTwo, missedPoints);
-    const int askedCount = findFlags(askedTwo, askedPoints);
-    double missed[flagCount], asked[flagCount];
-    for (int k = 0; k < missedCount; ++k) missed[k] = missedPoints[k];
-    for (int k = 0; k < askedCount; ++k) asked[k] = askedPoints[k];
-
-    double common[flagCount];
-    int inMissed[flagCount], inAsked[flagCount];
-    const int commonCount = intersectSorted(missed, missedCount, asked, askedCount, common, inMissed, inAsked);
-    if (commonCount == 0) return;
-
+        for (int level = 0; level < orvoLevelCount; ++level) y[i][level] = choice[i].y[level];
     int row[flagCount], column[flagCount];
-    pointToCell(common, commonCount, row, column);
-    const int refitRow = row[0];  // decided once for all points
+    const int commonCount = Kernel::twoDecibelPoints(target, y, change, orvoChannelCount, row, column);
+    if (commonCount == 0) return;
+    const int refitRow = row[0];
     for (int k = 0; k < commonCount; ++k) {
         const int i = column[k] - 1;
         if (i < 0 || i >= orvoChannelCount) continue;
         choice[i] = fitTwoLevels(a, target[i], refitRow);
     }
-}
-
-bool allZero(const double change[12][3])
-{
-    for (int i = 0; i < orvoChannelCount; ++i)
-        for (int level = 0; level < orvoLevelCount; ++level)
-            if (change[i][level] != 0) return false;
-    return true;
 }
 
 // Mean of the channel ratio choices, rounded away from the band's current ratio.
@@ -165,7 +141,7 @@ void orvoTrcKernel(double o, double p, const double e[12], double t, const doubl
         }
     }
 
-    if (!allZero(requested)) {
+    if (!Kernel::allZero(requested, orvoChannelCount)) {
         const Candidates a(k, t);
         Choice choice[orvoChannelCount];
         for (int i = 0; i < orvoChannelCount; ++i) choice[i] = fitThreeLevels(a, target[i]);
