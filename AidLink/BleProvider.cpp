@@ -1,9 +1,8 @@
 #include "AidLink/BleAPI.h"
 
+#include "AidLink/BLE/AT2/AT2Dialect.h"
 #include "AidLink/BLE/BleFactory.h"
 #include "AidLink/BLE/BusinessType.h"
-#include "AidLink/BLE/ScratchResponse.h"
-#include "AidLink/Data/DataHelper.h"
 #include "AidLink/Ports/BleConnType.h"
 #include "Platform/Clock.h"
 #include "Tools/Tools/JsonParser.h"
@@ -102,16 +101,7 @@ void BleAPI::setting(int code, const char* text, char*& response) {
 
 void BleAPI::scan(char*& response) {
     serve(EXPORT_HERE, response, [&](BleFactory& factory) {
-        if (SerialPort::BleConnType::getInstance().get() == SerialPort::BleConnType::at2) {
-            try {
-                const std::string duration = std::to_string(DataHelper::getInstance().getATScanTime());
-                SerialPort::ScratchResponse scratch;
-                factory.businessHandle(SerialPort::enum_at2_setting_scnt, kDongleChannel, scratch.text,
-                                       duration.c_str(), false);
-            } catch (...) {
-                LOG_ERROR("AT2 is supported");
-            }
-        }
+        if (SerialPort::AT2::AT2Dialect::isCurrent()) SerialPort::AT2::AT2Dialect::setScanTime(factory);
         factory.businessHandle(SerialPort::enum_at_scan, kDongleChannel, response, nullptr, false);
     });
 }

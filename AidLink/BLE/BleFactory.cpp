@@ -1,6 +1,7 @@
 #include "AidLink/BLE/BleFactory.h"
 
-#include "AidLink/BLE/AT/ATBase.h"
+#include "AidLink/BLE/AT2/AT2Dialect.h"
+#include "AidLink/BLE/ATBase.h"
 #include "AidLink/BLE/BleFactoryChannel.h"
 #include "AidLink/BLE/BusinessType.h"
 #include "AidLink/BLE/LostNotice.h"
@@ -21,8 +22,7 @@ namespace SerialPort {
 namespace {
 
 constexpr size_t kLoggedTextLength = 1000;
-constexpr int kOpenBaudAT2 = 115200;
-constexpr int kOpenBaudOther = 9600;
+constexpr int kOpenBaud = 9600;
 constexpr char kParityNone = 0;
 constexpr char kDataBits = 8;
 constexpr char kOneStopBit = 1;
@@ -224,7 +224,7 @@ void BleFactory::open(char*& response, bool reopen) {
             ResponseTools::Error(response, "No supported Bluetooth module could be found");
             return;
         }
-        const int baud = BleConnType::getInstance().get() == BleConnType::at2 ? kOpenBaudAT2 : kOpenBaudOther;
+        const int baud = AT2::AT2Dialect::isCurrent() ? AT2::AT2Dialect::baudRate : kOpenBaud;
         LOG_INFO("SerialPort Open rate:{}", baud);
         if (serialPort_.isOpen() && reopen) serialPort_.close();
         const bool opened = !serialPort_.isOpen() &&

@@ -1,10 +1,10 @@
 #include "AidLink/BLE/BleProtocolReceive.h"
 
+#include "AidLink/BLE/AT2/AT2Dialect.h"
 #include "AidLink/BLE/BleFactoryChannel.h"
 #include "AidLink/BLE/BleInterrupt.h"
 #include "AidLink/BLE/LostNotice.h"
 #include "AidLink/Data/DataHelper.h"
-#include "AidLink/Ports/BleConnType.h"
 #include "Platform/Clock.h"
 #include "Tools/Protocol/ChipType.h"
 #include "Tools/Tools/Log.h"
@@ -27,7 +27,6 @@ constexpr size_t kUploadPrefixBytes = 7;
 constexpr char kUploadLength[] = ":12:";
 constexpr uint8_t kModeReportHead[] = {0x00, 0xFE, 0x68, 0x9F};
 constexpr size_t kModeReportOffset = 12;
-constexpr int kLastUnwrappedProtocolType = 3;
 
 // The read buffer of one pass of the loop; freed before the next read.
 struct ReadBuffer {
@@ -197,10 +196,7 @@ int BleProtocolReceive::lostHandle(const char* data, int len) {
 int BleProtocolReceive::uploadHandle(char*& data, int len) {
     appendRead(data, len);
     int result = len;
-    const char* prefix = getProtocolType() > kLastUnwrappedProtocolType &&
-                                 getChipType() == protocol::toInt(protocol::ChipType::Zuna)
-                             ? "OK+PCDA"
-                             : "OK+DATA";
+    const char* prefix = AT2::AT2Dialect::replyPrefix(getChipType(), getProtocolType());
     while (isUploadRecord(accumulated_, prefix)) {
         LOG_WARN("Clear Before All receive:{}",
                  StringTools::toHexString(accumulated_.data(), static_cast<int>(accumulated_.size())));
@@ -226,10 +222,10 @@ int BleProtocolReceive::uploadHandle(char*& data, int len) {
 
 int BleProtocolReceive::sendPCDACmd(const char* frame, int len, char*& out) {
     const int size = frame && len > 0 ? len : 0;
-    const bool secondDialect = BleConnType::getInstance().get() == BleConnType::at2;
+    const bool secondDialect = AT2::AT2Dialect::isCurrent();
     std::string head;
     if (secondDialect && getChipType() == protocol::toInt(protocol::ChipType::Zuna)) {
-        head = "AT+PCDA" + std::to_string(channel_) + ":" + std::to_string(size) + ":";
+        head = AT2::AT2Dialect::recordHead(AT2::AT2Dialect::pcdaRequest, channel_, size);
     }
     const int total = static_cast<int>(head.size()) + size;
     StringTools::allocBuffer(out, total + 1);

@@ -1,5 +1,5 @@
 // The AT command frame: what it writes, when it reads, and the envelope of each outcome.
-#include "AidLink/BLE/AT/ATBase.h"
+#include "AidLink/BLE/ATBase.h"
 #include "AidLink/BLE/BleInterrupt.h"
 #include "LinkTestSupport.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // Shared pieces of the link tests: a fresh working folder with conf/dict.json, a captured
 // log, the virtual clock, an injected port list and a fake dialect factory.
-#include "AidLink/BLE/AT/ATBase.h"
+#include "AidLink/BLE/ATBase.h"
 #include "AidLink/BLE/BleFactory.h"
 #include "AidLink/BLE/BleFactoryMaker.h"
 #include "AidLink/Data/DataHelper.h"

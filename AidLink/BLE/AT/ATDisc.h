@@ -1,5 +1,5 @@
 #pragma once
-#include "AidLink/BLE/AT/ATBase.h"
+#include "AidLink/BLE/ATBase.h"
 
 namespace SerialPort::AT {
 

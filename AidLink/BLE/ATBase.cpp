@@ -1,4 +1,4 @@
-#include "AidLink/BLE/AT/ATBase.h"
+#include "AidLink/BLE/ATBase.h"
 
 #include "AidLink/BLE/BleFactory.h"
 #include "AidLink/BLE/BleInterrupt.h"
