@@ -37,7 +37,8 @@ template <typename Body>
 void serve(const spdlog::source_loc& where, char*& response, Body body) {
     const LogService::WrittenOnReturn written;
     try {
-        BleFactory* factory = BleFactory::GetInstance();
+        // Held for the whole call: a factory replaced meanwhile lives until the call is over.
+        const std::shared_ptr<BleFactory> factory = BleFactory::acquire();
         if (!factory) {
             ResponseTools::Error(response, "Unable to find a valid serial port");
             return;
@@ -135,7 +136,8 @@ void BleAPI::disc(int channel, char*& response, bool checkFirst) {
 
 void BleAPI::open(char*& response) {
     serve(EXPORT_HERE, response, [&](BleFactory&) {
-        BleFactory* factory = BleFactory::RefreshInstance();
+        BleFactory::RefreshInstance();
+        const std::shared_ptr<BleFactory> factory = BleFactory::acquire();
         if (!factory) {
             ResponseTools::Error(response, "Unable to find a valid serial port");
             return;
@@ -151,7 +153,7 @@ void BleAPI::close(char*& response) {
 
 int BleAPI::cancel() {
     try {
-        BleFactory* factory = BleFactory::GetInstance();
+        const std::shared_ptr<BleFactory> factory = BleFactory::acquire();
         if (!factory) return -1;
         factory->setInterrupt();
         return 0;

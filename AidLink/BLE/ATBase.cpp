@@ -42,8 +42,7 @@ ATBase::~ATBase() {
         LOG_INFO(">>>>>SerialPort Ble End[{}]:{}ms>>>>>", busiName_, Platform::tickCount() - startTick_);
     } catch (...) {
     }
-    // The factory is looked up without creating one: this may run while one is replaced.
-    if (BleFactory* factory = BleFactory::current()) factory->releaseClaim(claim_);
+    if (owner_) owner_->releaseClaim(claim_);
 }
 
 bool ATBase::isChannelConnected(int) { return true; }

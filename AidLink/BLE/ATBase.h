@@ -7,6 +7,8 @@
 
 namespace SerialPort {
 
+class BleFactory;
+
 // One AT command exchange with the dongle, as the link factory drives it: created for one
 // request, asked whether its channel may be used, named, its parameters checked, run once,
 // asked for its response, deleted. Deleting it ends the transaction: its claim on the
@@ -50,8 +52,12 @@ public:
     // Writes the response envelope into out (what out held before is not freed).
     void resultHandle(char*& out);
 
-    // The host transaction's claim on the link, which the destructor releases.
-    void setClaim(uint32_t claim) { claim_ = claim; }
+    // The host transaction's claim on the link, which the destructor releases. The owner
+    // outlives the command: it deletes it.
+    void setClaim(BleFactory* owner, uint32_t claim) {
+        owner_ = owner;
+        claim_ = claim;
+    }
 
 protected:
     // Appends a read to the response text, up to its first zero byte.
@@ -65,6 +71,7 @@ protected:
 private:
     void writeResult(char*& out);
 
+    BleFactory* owner_ = nullptr;
     uint32_t claim_ = 0;
 };
 

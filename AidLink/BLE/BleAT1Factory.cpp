@@ -5,8 +5,10 @@
 #include "AidLink/BLE/AT/ATData.h"
 #include "AidLink/BLE/AT/ATDisc.h"
 #include "AidLink/BLE/AT/ATReceive.h"
+#include "AidLink/BLE/AT/ATScan.h"
 #include "AidLink/BLE/AT/ATSetting.h"
 #include "AidLink/BLE/AT/ATVer.h"
+#include "AidLink/BLE/BleInterrupt.h"
 #include "AidLink/BLE/BusinessType.h"
 #include "AidLink/BLE/LostNotice.h"
 #include "AidLink/BLE/ScratchResponse.h"
@@ -43,6 +45,8 @@ ATBase* BleAT1Factory::createBusiness(int business, int channel, const char* tex
         return new AT::ATSetting(serialPort_, business, text);
     case enum_at_at:
         return new AT::ATClass(serialPort_);
+    case enum_at_scan:
+        return new AT::ATScan(serialPort_);
     case enum_at_conn:
         return new AT::ATConn(serialPort_, channel, text);
     case enum_at_data:
@@ -60,6 +64,10 @@ ATBase* BleAT1Factory::createBusiness(int business, int channel, const char* tex
 
 void BleAT1Factory::close(char*& response) {
     LostNotice::Hold hold;
+    try {
+        BleInterrupt::getInstance().clearData(serialPort_);
+    } catch (...) {
+    }
     std::lock_guard<std::recursive_mutex> lock(closeLock_);
     try {
         {

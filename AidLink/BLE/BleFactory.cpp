@@ -3,6 +3,7 @@
 #include "AidLink/BLE/AT2/AT2Dialect.h"
 #include "AidLink/BLE/ATBase.h"
 #include "AidLink/BLE/BleFactoryChannel.h"
+#include "AidLink/BLE/BleInterrupt.h"
 #include "AidLink/BLE/BusinessType.h"
 #include "AidLink/BLE/LostNotice.h"
 #include "AidLink/BLE/ScratchResponse.h"
@@ -54,10 +55,7 @@ void dropPreset(char*& response) {
 
 } // namespace
 
-BleFactory::~BleFactory() {
-    processing_.store(0);
-    BleFactoryChannel::releaseInstance();
-}
+BleFactory::~BleFactory() { processing_.store(0); }
 
 bool BleFactory::isSuccessResponse(const char* response) {
     rapidjson::Document doc;
@@ -153,7 +151,7 @@ void BleFactory::sendDataHandle(int business, int channel, char*& response, cons
     const ScopeExit finish([&] { finishDirect(command, claim); });
     try {
         command = createBusiness(business, channel, text);
-        if (command) command->setClaim(claim);
+        if (command) command->setClaim(this, claim);
         current_.store(command);
         if (!command) {
             ResponseTools::ErrorPort(response, "No such business");
@@ -233,6 +231,7 @@ void BleFactory::open(char*& response, bool reopen) {
             ResponseTools::Error(response, "SerialPort Open failed");
             return;
         }
+        BleInterrupt::getInstance().clearData(serialPort_);
         BleFactoryChannel::getInstance().reset();
         Platform::sleepMs(kAfterOpenPauseMs);
         ResponseTools::SuccessText(response, "SerialPort Open success");
@@ -266,6 +265,9 @@ void BleFactory::setInterrupt() {
     std::lock_guard<std::recursive_mutex> lock(factoryLock_);
     try {
         LOG_INFO("SerialPort start interrupting");
+        // The claim is taken before the command object exists, so the flag tells a running
+        // transaction even at its first and last steps.
+        if (processing_.load() != 0) BleInterrupt::getInstance().setInterrupt(true);
         serialPort_.close();
         LOG_INFO("SerialPort interrupt success");
     } catch (...) {

@@ -3,6 +3,7 @@
 #include "AidLink/Ports/SerialPortTools.h"
 
 #include <atomic>
+#include <memory>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -16,8 +17,9 @@ class ATBase;
 // and turns every outcome into a response envelope.
 //
 // Locks, in the order they may be taken: the instance lock (creation and replacement),
-// then the factory lock. The pacing lock is never taken while the factory lock is held,
-// except by ReCreateInstance's close.
+// then the factory lock, then the pacing lock, which is held only inside the pacing wait
+// and stamp. The poller's and the key store's locks are taken last and briefly. The host
+// is notified of a lost link only once this thread holds none of them.
 class BleFactory : public BleFactoryTime {
 public:
     virtual ~BleFactory();
@@ -43,18 +45,22 @@ public:
     void open(char*& response, bool reopen);
 
     // The factory, created on first use by the port selection; null when the selected
-    // connection type has no factory.
+    // connection type has no factory. The pointer is valid while the factory is current:
+    // callers on other threads than the host's use acquire.
     static BleFactory* GetInstance();
+    // The same, held: the factory lives at least as long as the copy.
+    static std::shared_ptr<BleFactory> acquire();
+    // The current factory, held, or null; never creates one.
+    static std::shared_ptr<BleFactory> existing();
     // Switches the connection type: a different type closes and replaces the factory and
-    // is kept as "BleVersionInfo". No other thread may be inside the factory meanwhile.
+    // is kept as "BleVersionInfo". Threads still inside the old factory keep it alive.
     static BleFactory* ReCreateInstance(int type);
-    // A factory made while no dongle was present is replaced once the port selection finds
-    // one, so that the dongle's own dialect answers. The old one is kept until exit, as
-    // other threads may still be inside it.
+    // A factory made while no dongle was present, or for a dongle of another kind than the
+    // one the port selection finds now, is replaced, so that the dongle's own dialect answers.
     static BleFactory* RefreshInstance();
     // The existing factory or null; never creates one.
     static BleFactory* current();
-    // Deletes the factory (at exit, and between tests).
+    // Ends the upload pollers and drops the factory (at exit, and between tests).
     static void releaseInstance();
 
     // The connection type the factory was made for.
@@ -83,12 +89,14 @@ private:
     // Steps shared by both transactions once the command object exists.
     void runCommand(ATBase& command, const std::string& name, int channel, char*& response, bool direct);
     void finishDirect(ATBase* command, uint32_t claim);
+    static void retire();
 
     // Bit 0 set while a host transaction holds the link; the other bits tell the claims apart.
     std::atomic<uint32_t> busy_{0};
     std::atomic<ATBase*> current_{nullptr};
     std::atomic<uint8_t> processing_{0};
     int connType_ = 0;
+    int madeType_ = 0;     // the connection type of the port it was made for
     bool madeWithoutPort_ = false;
 };
 

@@ -1,5 +1,7 @@
 #include "AidLink/BLE/BleFactoryChannel.h"
 
+#include "AidLink/Listen/ListenUpload.h"
+
 namespace SerialPort {
 
 namespace {
@@ -31,6 +33,10 @@ int BleFactoryChannel::getChannel(int channel) { return isChannel(channel) ? sta
 void BleFactoryChannel::reset() {
     states_[0].store(0);
     states_[1].store(0);
+}
+
+void BleFactoryChannel::checkListen() {
+    if (getChannel(0) == 0 && getChannel(1) == 0) ListenUpload::CloseListen();
 }
 
 } // namespace SerialPort

@@ -17,6 +17,8 @@ public:
     virtual int getChannel(int channel);
     // Both ears disconnected.
     virtual void reset();
+    // Releases the upload poller once neither ear is connected.
+    virtual void checkListen();
 
     BleFactoryChannel(const BleFactoryChannel&) = delete;
     BleFactoryChannel& operator=(const BleFactoryChannel&) = delete;

@@ -7,12 +7,13 @@
 #include "AidLink/BLE/LostNotice.h"
 #include "AidLink/BLE/ScratchResponse.h"
 #include "AidLink/Data/DataHelper.h"
+#include "AidLink/Listen/ListenUpload.h"
 #include "AidLink/Ports/BleConnType.h"
 #include "AidLink/Ports/SerialPortList.h"
 #include "Tools/Tools/Log.h"
 #include "Tools/Tools/ResponseTools.h"
 
-#include <vector>
+#include <memory>
 
 namespace SerialPort {
 
@@ -21,17 +22,14 @@ namespace {
 // "Start loading the Bluetooth module", code page 936.
 constexpr const char* kLoadingText = "\xbf\xaa\xca\xbc\xbc\xd3\xd4\xd8\xc0\xb6\xd1\xc0\xc4\xa3\xbf\xe9";
 
-std::atomic<BleFactory*> instance{nullptr};
+// The current factory. Users hold a copy for their whole call, so a replaced factory lives
+// until its last user has left.
+std::shared_ptr<BleFactory> instance;
+std::atomic<BleFactory*> currentFactory{nullptr};
 
 std::recursive_mutex& instanceMutex() {
     static std::recursive_mutex mutex;
     return mutex;
-}
-
-// Factories replaced while other threads might still be inside them.
-std::vector<BleFactory*>& retired() {
-    static std::vector<BleFactory*> factories;
-    return factories;
 }
 
 struct ExitGuard {
@@ -42,39 +40,53 @@ struct ExitGuard {
 // is destroyed after it.
 void ensureExitGuard() {
     instanceMutex();
-    retired();
     BleFactoryChannel::getInstance();
+    ListenUpload::getInstance();
+    ListenUpload::uploadRunning();
     static ExitGuard guard;
+}
+
+void publish(std::shared_ptr<BleFactory> factory) {
+    instance = std::move(factory);
+    currentFactory.store(instance.get());
 }
 
 } // namespace
 
-BleFactory* BleFactory::current() { return instance.load(); }
+BleFactory* BleFactory::current() { return currentFactory.load(); }
 
-BleFactory* BleFactory::GetInstance() {
+std::shared_ptr<BleFactory> BleFactory::existing() {
+    std::lock_guard<std::recursive_mutex> lock(instanceMutex());
+    return instance;
+}
+
+BleFactory* BleFactory::GetInstance() { return acquire().get(); }
+
+std::shared_ptr<BleFactory> BleFactory::acquire() {
     LostNotice::Hold hold;
     std::lock_guard<std::recursive_mutex> lock(instanceMutex());
-    if (BleFactory* factory = instance.load()) return factory;
+    if (instance) return instance;
     ResponseTools::LOG_INIT(kLoadingText);
     DataHelper::getInstance().load(false);
     PortSelection record;
     SerialPortList().selectPort(record);
     ensureExitGuard();
-    BleFactory* factory = BleFactoryMaker::make(record.connType);
+    std::shared_ptr<BleFactory> factory(BleFactoryMaker::make(record.connType));
     const int stored = BleConnType::getInstance().get();
     if (factory) {
         factory->connType_ = stored;
+        factory->madeType_ = record.connType;
         factory->madeWithoutPort_ = record.portPath.empty();
     }
     LOG_WARN("Current Ble Conn Type:{}", connTypeName(stored));
-    instance.store(factory);
+    publish(factory);
     return factory;
 }
 
 BleFactory* BleFactory::ReCreateInstance(int type) {
     LostNotice::Hold hold;
     std::lock_guard<std::recursive_mutex> lock(instanceMutex());
-    BleFactory* factory = instance.load();
+    std::shared_ptr<BleFactory> factory = instance;
     if (!factory) return GetInstance();
     DataHelper& settings = DataHelper::getInstance();
     {
@@ -84,45 +96,59 @@ BleFactory* BleFactory::ReCreateInstance(int type) {
         if (type == factory->connType_) {
             LOG_WARN("Ble Conn Type No Change:{}", connTypeName(settings.getBleVersionInfo()));
             LOG_WARN("ReCreateInstance End");
-            return factory;
+            return factory.get();
         }
         ScratchResponse closed;
         factory->close(closed.text);
         settings.setBleVersionInfo(type);
     }
-    instance.store(nullptr);
-    delete factory;
+    retire();
     LOG_WARN("Ble Conn Type Change After:{}", connTypeName(settings.getBleVersionInfo()));
-    factory = GetInstance();
+    BleFactory* replacement = GetInstance();
     LOG_WARN("ReCreateInstance End");
-    return factory;
+    return replacement;
+}
+
+// Under the instance lock: the factory stops being current; its pollers end, and it is
+// deleted when its last user leaves.
+void BleFactory::retire() {
+    ListenUpload::getInstance().releaseFactory();
+    ListenUpload::uploadRunning().store(false);
+    publish(nullptr);
+    BleFactoryChannel::releaseInstance();
 }
 
 BleFactory* BleFactory::RefreshInstance() {
     LostNotice::Hold hold;
     std::lock_guard<std::recursive_mutex> lock(instanceMutex());
-    BleFactory* factory = instance.load();
-    if (!factory || !factory->madeWithoutPort_) return factory;
+    std::shared_ptr<BleFactory> factory = instance;
+    if (!factory) return nullptr;
     PortSelection record;
     SerialPortList().selectPort(record);
-    if (record.portPath.empty()) return factory;
-    LOG_WARN("Dongle found after the link was made without one:{}", record.portPath);
+    if (record.portPath.empty()) return factory.get();
+    // A factory made without a dongle, or for a dongle of the other kind, gives way to the
+    // one of the dongle that is present now.
+    if (!factory->madeWithoutPort_ && record.connType == factory->madeType_) return factory.get();
+    LOG_WARN("Dongle found for another link:{}", record.portPath);
     {
         std::lock_guard<std::recursive_mutex> factoryLock(factory->factoryLock_);
         factory->serialPort_.close();
     }
-    retired().push_back(factory);
-    instance.store(nullptr);
-    BleFactoryChannel::releaseInstance();
+    retire();
     return GetInstance();
 }
 
 void BleFactory::releaseInstance() {
+    // Pollers may be waiting for the instance lock: they are ended before it is taken.
+    ListenUpload::getInstance().stopAll();
     LostNotice::Hold hold;
-    std::lock_guard<std::recursive_mutex> lock(instanceMutex());
-    delete instance.exchange(nullptr);
-    for (BleFactory* factory : retired()) delete factory;
-    retired().clear();
+    std::shared_ptr<BleFactory> released;
+    {
+        std::lock_guard<std::recursive_mutex> lock(instanceMutex());
+        released = instance;
+        publish(nullptr);
+        BleFactoryChannel::releaseInstance();
+    }
 }
 
 } // namespace SerialPort

@@ -168,34 +168,41 @@ int BaseDataHelper::setIntValue(const char* fileName, const char* name, int64_t 
         auto valIt = element.FindMember("val");
         if (valIt != element.MemberEnd()) valIt->value.SetInt64(value);
     }
+    return writeFile(path, prettyText(doc)) ? 0 : -1;
+}
+
+std::string BaseDataHelper::prettyText(const rapidjson::Value& value) {
     rapidjson::StringBuffer buffer;
     rapidjson::PrettyWriter<rapidjson::StringBuffer> writer(buffer);
     writer.SetIndent(' ', 4);
-    doc.Accept(writer);
-    // Line ends as the file has always had them.
+    value.Accept(writer);
+    // Line ends as the files have always had them.
     std::string text;
     for (const char* c = buffer.GetString(); *c; ++c) {
         if (*c == '\n') text += '\r';
         text += *c;
     }
     text += "\r\n";
+    return text;
+}
 
+bool BaseDataHelper::writeFile(const std::string& path, const std::string& text) {
     // Written beside the old file and renamed over it, so a failed write leaves the old one.
     const std::string temporary = path + ".tmp";
     {
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out.is_open()) return -1;
+        if (!out.is_open()) return false;
         out << text;
         out.flush();
         if (!out) {
             out.close();
             std::remove(temporary.c_str());
-            return -1;
+            return false;
         }
     }
     if (std::rename(temporary.c_str(), path.c_str()) != 0) {
         std::remove(temporary.c_str());
-        return -1;
+        return false;
     }
-    return 0;
+    return true;
 }

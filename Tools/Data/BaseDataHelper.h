@@ -1,6 +1,8 @@
 #pragma once
 #include "Tools/Data/ConfigItemList.h"
 
+#include <rapidjson/document.h>
+
 #include <cstdint>
 #include <map>
 #include <string>
@@ -24,6 +26,11 @@ public:
     // 0 when written, -1 when the file cannot be read, does not parse, is not an array
     // or cannot be written.
     static int setIntValue(const char* fileName, const char* name, int64_t value);
+
+    // Pretty JSON, 4 blanks per level, CR LF line ends and a final line end.
+    static std::string prettyText(const rapidjson::Value& value);
+    // Replaces the file's content atomically; false when it could not be written.
+    static bool writeFile(const std::string& path, const std::string& text);
 
     // Full path of a configuration file.
     static std::string configFilePath(const char* fileName);

@@ -190,7 +190,8 @@ TEST_F(BleFactoryConcurrencyTest, RequestsRaceCancelAndOpen) {
     std::thread requester([&] {
         for (int i = 0; i < 200; ++i) {
             const std::string response = dispatch(SerialPort::enum_at_at);
-            EXPECT_TRUE(response == success("OK") || response == kNotEnabled) << response;
+            // A cancel that meets the exchange interrupts it.
+            EXPECT_TRUE(response == success("OK") || response == kNotEnabled || response == kInterrupted) << response;
         }
         stop = true;
     });

@@ -8,6 +8,7 @@
 #include "AidLink/Ports/BleConnType.h"
 #include "Platform/PortEnumerator.h"
 #include "Platform/VirtualClock.h"
+#include "Tools/Data/GlobalConfig.h"
 #include "Tools/Tools/Log.h"
 #include "Tools/Tools/ResponseTools.h"
 
@@ -86,6 +87,7 @@ inline std::string take(char*& response) {
 
 inline const std::string kNotEnabled = R"({"code":700,"body":"","msg":"The serial port is not enabled"})";
 inline const std::string kNoSuchBusiness = R"({"code":700,"body":"","msg":"No such business"})";
+inline const std::string kInterrupted = R"({"code":700,"body":"","msg":"The SerialPort Interrupt"})";
 inline const std::string kBusy = R"({"code":700,"body":"","msg":"Serial data is being processed"})";
 inline const std::string kAbnormal = R"({"code":700,"body":"","msg":"Data processing on the serial port is abnormal"})";
 inline const std::string kParamsError = R"({"code":400,"msg":"request params has error","body":""})";
@@ -120,6 +122,8 @@ protected:
         captureSink()->clear();
         Platform::Clock::install(&clock_);
         resetLink();
+        // The key store reads this test's empty folder: no interruption is pending.
+        GlobalConfig::getInstance()->load();
         setPorts({});
     }
 

@@ -54,6 +54,10 @@ int ATData::cmdHandle() {
         return kProtocolSent;
     }
     if (length <= 0) return 0;
+    return sendFrame(frame, length);
+}
+
+int ATData::sendFrame(const uint8_t* frame, int length) {
     LOG_INFO("DSP Request:{}", StringTools::toHexString(frame, length));
     return port_.sendByte(frame, length);
 }

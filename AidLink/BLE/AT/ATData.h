@@ -29,6 +29,8 @@ public:
     int getWriteReadIntervalTime() override;
 
 protected:
+    // Writes a built frame: bytes written, -1 on a port error.
+    virtual int sendFrame(const uint8_t* frame, int length);
     // Keeps the factory's answer text and frees its buffer.
     void takeText(char*& text);
 

@@ -8,12 +8,31 @@
 #include "Tools/Protocol/ChipType.h"
 #include "Tools/Tools/Log.h"
 
+#include <algorithm>
+#include <cstring>
+#include <stdexcept>
+
 namespace SerialPort::AT2 {
 
 namespace {
 
 constexpr int kDongleChannel = 2;
 constexpr int kLastDataProtocolType = 3;
+constexpr size_t kPrefixBytes = 7;
+constexpr size_t kLengthAt = 9;            // behind prefix, channel digit and ":"
+constexpr size_t kMaxLengthDigits = 3;     // no reply record is longer than the receive area
+constexpr char kLostHead[] = "OK+LOST";
+
+bool startsWith(const uint8_t* bytes, size_t size, const char* text) {
+    const size_t n = std::strlen(text);
+    return size >= n && std::memcmp(bytes, text, n) == 0;
+}
+
+size_t find(const uint8_t* bytes, size_t size, const char* text) {
+    const uint8_t* end = bytes + size;
+    const uint8_t* at = std::search(bytes, end, text, text + std::strlen(text));
+    return static_cast<size_t>(at - bytes);
+}
 
 } // namespace
 
@@ -33,6 +52,39 @@ const char* AT2Dialect::replyPrefix(int chipType, int protocolType) {
 
 std::string AT2Dialect::recordHead(const char* prefix, int channel, int length) {
     return std::string(prefix) + std::to_string(channel) + ":" + std::to_string(length) + ":";
+}
+
+bool AT2Dialect::parseReply(const uint8_t* bytes, size_t size, Record& out) {
+    if (size <= kLengthAt) return false;
+    const char* prefix = startsWith(bytes, size, dataReply) ? dataReply : startsWith(bytes, size, pcdaReply) ? pcdaReply : nullptr;
+    if (!prefix || bytes[kLengthAt - 1] != ':') return false;
+    const uint8_t* colon = std::find(bytes + kLengthAt, bytes + size, ':');
+    if (colon == bytes + size) {
+        if (size - kLengthAt > kMaxLengthDigits) throw std::invalid_argument("record length");
+        return false;
+    }
+    const size_t digits = static_cast<size_t>(colon - bytes) - kLengthAt;
+    if (digits == 0 || digits > kMaxLengthDigits) throw std::invalid_argument("record length");
+    size_t length = 0;
+    for (size_t i = kLengthAt; i < kLengthAt + digits; ++i) {
+        if (bytes[i] < '0' || bytes[i] > '9') throw std::invalid_argument("record length");
+        length = length * 10 + (bytes[i] - '0');
+    }
+    const size_t total = kLengthAt + digits + 1 + length;
+    if (size < total) return false;
+    const uint8_t digit = bytes[kPrefixBytes];
+    out.prefix = prefix;
+    out.channel = digit >= '0' && digit <= '9' ? digit - '0' : -1;
+    out.payloadAt = kLengthAt + digits + 1;
+    out.length = length;
+    out.total = total;
+    return true;
+}
+
+size_t AT2Dialect::findRecord(const uint8_t* bytes, size_t size, bool withLost) {
+    size_t at = std::min(find(bytes, size, dataReply), find(bytes, size, pcdaReply));
+    if (withLost) at = std::min(at, find(bytes, size, kLostHead));
+    return at;
 }
 
 void AT2Dialect::setScanTime(BleFactory& factory) {

@@ -1,4 +1,6 @@
 #pragma once
+#include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace SerialPort {
@@ -27,6 +29,20 @@ public:
     static const char* replyPrefix(int chipType, int protocolType);
     // prefix + channel + ":" + length + ":".
     static std::string recordHead(const char* prefix, int channel, int length);
+    // A data reply at the start of a byte area.
+    struct Record {
+        std::string prefix;   // "OK+DATA" or "OK+PCDA"
+        int channel = -1;     // the channel digit; -1 when it is not a digit
+        size_t payloadAt = 0;
+        size_t length = 0;
+        size_t total = 0;     // bytes of the whole record
+    };
+    // True when bytes begin with a complete data reply. A length field that is not a
+    // decimal number throws std::invalid_argument.
+    static bool parseReply(const uint8_t* bytes, size_t size, Record& out);
+    // Offset of the first data reply prefix (or link-lost head); size when there is none.
+    static size_t findRecord(const uint8_t* bytes, size_t size, bool withLost);
+
     // Sets "ATScanTime" on the dongle before a scan; its answer is dropped.
     static void setScanTime(BleFactory& factory);
 };

@@ -1,0 +1,107 @@
+#include "AidLink/BLE/AT2/AT2Data.h"
+
+#include "AidLink/BLE/AT2/AT2Dialect.h"
+#include "AidLink/BLE/BleFactoryChannel.h"
+#include "AidLink/Protocol/ProtocolChipFactory.h"
+#include "Tools/Tools/Log.h"
+#include "Tools/Tools/ResponseTools.h"
+#include "Tools/Tools/StringTools.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace SerialPort::AT2 {
+
+namespace {
+
+constexpr int kDecodeComplete = 0;
+constexpr int kDecodeDspError = 2;
+// Bytes kept when no record head is held: a head may be cut between two reads.
+constexpr size_t kPartialHeadBytes = 6;
+
+} // namespace
+
+AT2Data::AT2Data(SerialPortTools port, int channel, const char* request) : ATData(std::move(port), channel, request) {}
+
+bool AT2Data::isChannelConnected(int channel) { return BleFactoryChannel::getInstance().getChannel(channel) == 1; }
+
+int AT2Data::buildCmd() {
+    const char* prefix = AT2Dialect::requestPrefix(getChipType(), getProtocolType());
+    setCmd((prefix + std::to_string(channel_) + ":").c_str());
+    return 0;
+}
+
+int AT2Data::sendFrame(const uint8_t* frame, int length) {
+    const std::string head = cmd_ + std::to_string(length) + ":";
+    std::vector<uint8_t> bytes(head.begin(), head.end());
+    bytes.insert(bytes.end(), frame, frame + length);
+    LOG_INFO("Str Request:{}", head);
+    LOG_INFO("All Request:{}", StringTools::toHexString(bytes.data(), static_cast<int>(bytes.size())));
+    LOG_INFO("DSP Request:{}", StringTools::toHexString(frame, length));
+    return port_.sendByte(bytes.data(), static_cast<int>(bytes.size()));
+}
+
+void AT2Data::dropHeld(size_t bytes) {
+    const size_t held = static_cast<size_t>(received_);
+    bytes = std::min(bytes, held);
+    std::memmove(raw_, raw_ + bytes, held - bytes);
+    std::memset(raw_ + held - bytes, 0, bytes);
+    received_ = static_cast<int>(held - bytes);
+}
+
+int AT2Data::receiveHandle(const char* data, int len) {
+    const int room = std::min(factory_->getMaxLength(), kRawAreaBytes) - received_;
+    const int kept = std::clamp(len, 0, std::max(room, 0));
+    if (kept > 0) {
+        std::memcpy(raw_ + received_, data, static_cast<size_t>(kept));
+        received_ += kept;
+    }
+    const std::string expected = AT2Dialect::replyPrefix(getChipType(), getProtocolType());
+    for (;;) {
+        const size_t held = static_cast<size_t>(received_);
+        const size_t start = AT2Dialect::findRecord(raw_, held, false);
+        if (start == held) {
+            if (held > kPartialHeadBytes) dropHeld(held - kPartialHeadBytes);
+            return 0;
+        }
+        if (start > 0) {
+            LOG_WARN("Skipped before a reply:{}", StringTools::toHexString(raw_, static_cast<int>(start)));
+            dropHeld(start);
+        }
+        AT2Dialect::Record record;
+        if (!AT2Dialect::parseReply(raw_, static_cast<size_t>(received_), record)) return 0;
+        const uint8_t* payload = raw_ + record.payloadAt;
+        const int length = static_cast<int>(record.length);
+        if (record.prefix != expected || record.channel != channel_) {
+            // A late reply of another exchange: never this ear's answer.
+            LOG_WARN("Skipped a reply of channel {}:{}", record.channel,
+                     StringTools::toHexString(raw_, static_cast<int>(record.total)));
+            dropHeld(record.total);
+            continue;
+        }
+        LOG_INFO("All receive:{}", StringTools::toHexString(raw_, static_cast<int>(record.total)));
+        LOG_INFO("DSP receive:{}", StringTools::toHexString(payload, length));
+        char* text = nullptr;
+        const int result = factory_->responseHandle(payload, length, text, 0);
+        if (result == kDecodeComplete) {
+            done_ = true;
+            takeText(text);
+            status_ = handle_success;
+            return 0;
+        }
+        std::free(text);
+        if (result == kDecodeDspError) {
+            done_ = true;
+            status_ = handle_dsp_error;
+            return 0;
+        }
+        refused_.assign(reinterpret_cast<const char*>(payload), strnlen(reinterpret_cast<const char*>(payload), record.length));
+        dropHeld(record.total);
+    }
+}
+
+void AT2Data::responseTimeOutHandle(char*& out) { ResponseTools::ErrorDSP(out, refused_.c_str()); }
+
+} // namespace SerialPort::AT2
