@@ -100,6 +100,11 @@ int ListenUpload::runningThreads() {
     return running_;
 }
 
+uint64_t ListenUpload::wakeUps() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return wakeUps_;
+}
+
 bool ListenUpload::isCurrent(uint64_t generation) {
     std::lock_guard<std::mutex> lock(mutex_);
     return generation == generation_;
@@ -111,7 +116,10 @@ bool ListenUpload::waitPeriod(uint64_t generation) {
     for (;;) {
         if (generation != generation_) return false;
         const uint32_t elapsed = Platform::tickCount() - start;
-        if (elapsed >= wakePeriodMs) return true;
+        if (elapsed >= wakePeriodMs) {
+            ++wakeUps_;
+            return true;
+        }
         const auto left = std::chrono::milliseconds(wakePeriodMs - elapsed);
         changed_.wait_for(lock, std::min<std::chrono::milliseconds>(left, kWaitSlice));
     }

@@ -31,6 +31,8 @@ public:
     // Pollers of a replaced factory end at their next wake-up.
     void releaseFactory();
     int runningThreads();
+    // Wake-ups of the pollers so far (tests follow the poller's steps with it).
+    uint64_t wakeUps();
 
     ListenUpload(const ListenUpload&) = delete;
     ListenUpload& operator=(const ListenUpload&) = delete;
@@ -48,6 +50,7 @@ private:
     bool held_ = false;
     uint64_t generation_ = 0;
     int running_ = 0;
+    uint64_t wakeUps_ = 0;
 };
 
 } // namespace SerialPort

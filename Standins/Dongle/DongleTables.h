@@ -1,14 +1,18 @@
 #pragma once
 #include <cstddef>
+#include <memory>
 #include <string_view>
 
 namespace Standins {
 
 class DongleEmulator;
+class SecondDialectLinks;
 
 // Built-in answers of the two AT dialects, loaded as rules (tests add theirs on top).
 void loadFirstDialect(DongleEmulator& emulator);
 void loadSecondDialect(DongleEmulator& emulator);
+// The same, with the ears' links, the scan listing and the aids for the test to drive.
+std::shared_ptr<SecondDialectLinks> loadSecondDialectLinks(DongleEmulator& emulator);
 // The wired mode: no dongle, an Orvo aid answers bare frames on the line.
 void loadWiredMode(DongleEmulator& emulator);
 

@@ -1,5 +1,6 @@
 #include "Standins/Dongle/DongleEmulator.h"
 #include "Standins/Dongle/DongleTables.h"
+#include "Standins/Dongle/SecondDialectLinks.h"
 
 namespace Standins {
 
@@ -12,9 +13,14 @@ constexpr TextReply secondDialectTextReplies[] = {
 
 } // namespace
 
-void loadSecondDialect(DongleEmulator& emulator)
+void loadSecondDialect(DongleEmulator& emulator) { loadSecondDialectLinks(emulator); }
+
+std::shared_ptr<SecondDialectLinks> loadSecondDialectLinks(DongleEmulator& emulator)
 {
     addTextReplies(emulator, secondDialectTextReplies);
+    const auto links = std::make_shared<SecondDialectLinks>();
+    links->attach(emulator, links);
+    return links;
 }
 
 } // namespace Standins

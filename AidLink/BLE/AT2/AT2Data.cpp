@@ -51,27 +51,40 @@ void AT2Data::dropHeld(size_t bytes) {
     received_ = static_cast<int>(held - bytes);
 }
 
+// The area holds at most the factory's length; bytes of a skipped record make room for the
+// rest of the read.
 int AT2Data::receiveHandle(const char* data, int len) {
-    const int room = std::min(factory_->getMaxLength(), kRawAreaBytes) - received_;
-    const int kept = std::clamp(len, 0, std::max(room, 0));
-    if (kept > 0) {
-        std::memcpy(raw_ + received_, data, static_cast<size_t>(kept));
-        received_ += kept;
+    const int limit = std::min(factory_->getMaxLength(), kRawAreaBytes);
+    int offset = 0;
+    while (!done_) {
+        const int kept = std::clamp(len - offset, 0, std::max(limit - received_, 0));
+        if (kept > 0) {
+            std::memcpy(raw_ + received_, data + offset, static_cast<size_t>(kept));
+            received_ += kept;
+            offset += kept;
+        }
+        const int before = received_;
+        takeRecords();
+        if (offset >= len || received_ == before) break;
     }
+    return 0;
+}
+
+void AT2Data::takeRecords() {
     const std::string expected = AT2Dialect::replyPrefix(getChipType(), getProtocolType());
-    for (;;) {
+    while (!done_) {
         const size_t held = static_cast<size_t>(received_);
         const size_t start = AT2Dialect::findRecord(raw_, held, false);
         if (start == held) {
             if (held > kPartialHeadBytes) dropHeld(held - kPartialHeadBytes);
-            return 0;
+            return;
         }
         if (start > 0) {
             LOG_WARN("Skipped before a reply:{}", StringTools::toHexString(raw_, static_cast<int>(start)));
             dropHeld(start);
         }
         AT2Dialect::Record record;
-        if (!AT2Dialect::parseReply(raw_, static_cast<size_t>(received_), record)) return 0;
+        if (!AT2Dialect::parseReply(raw_, static_cast<size_t>(received_), record)) return;
         const uint8_t* payload = raw_ + record.payloadAt;
         const int length = static_cast<int>(record.length);
         if (record.prefix != expected || record.channel != channel_) {
@@ -89,15 +102,16 @@ int AT2Data::receiveHandle(const char* data, int len) {
             done_ = true;
             takeText(text);
             status_ = handle_success;
-            return 0;
+            return;
         }
         std::free(text);
         if (result == kDecodeDspError) {
             done_ = true;
             status_ = handle_dsp_error;
-            return 0;
+            return;
         }
-        refused_.assign(reinterpret_cast<const char*>(payload), strnlen(reinterpret_cast<const char*>(payload), record.length));
+        refused_.assign(reinterpret_cast<const char*>(payload),
+                        strnlen(reinterpret_cast<const char*>(payload), record.length));
         dropHeld(record.total);
     }
 }

@@ -24,6 +24,8 @@ protected:
     int sendFrame(const uint8_t* frame, int length) override;
 
 private:
+    // Handles the complete records held, in order.
+    void takeRecords();
     void dropHeld(size_t bytes);
 
     std::string refused_;
