@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <dlfcn.h>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -30,8 +31,13 @@ public:
         listen_ = library ? reinterpret_cast<Listen>(dlsym(library, "listenHandle")) : nullptr;
         window_ = owner_.create("Varnelo Host", [this](Platform::WindowHandle, uint32_t message, uintptr_t wParam,
                                                        intptr_t lParam) -> intptr_t {
-            std::lock_guard<std::mutex> lock(mutex_);
-            received_.push_back({message, wParam, lParam});
+            std::function<void(uintptr_t)> reaction;
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                received_.push_back({message, wParam, lParam});
+                reaction = reaction_;
+            }
+            if (reaction) reaction(wParam);
             return 0;
         });
         registered_ = listen_ && window_ && listen_(window_) == 0;
@@ -45,6 +51,12 @@ public:
     HostWindow& operator=(const HostWindow&) = delete;
 
     bool registered() const { return registered_; }
+
+    // What the window does on each message, on its own thread, before the sender goes on.
+    void setReaction(std::function<void(uintptr_t wParam)> reaction) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        reaction_ = std::move(reaction);
+    }
 
     std::vector<HostMessage> received() {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -69,6 +81,7 @@ private:
     bool registered_ = false;
     std::mutex mutex_;
     std::vector<HostMessage> received_;
+    std::function<void(uintptr_t)> reaction_;
 };
 
 } // namespace LinkTest
