@@ -123,6 +123,14 @@ public:
     // "<friendly name>=<device path>", empty when the program did not start.
     const std::string& entry() const { return entry_; }
 
+    // One line of the emulator's commands ("upload 0", "lose 1", "hold-scan", "release"),
+    // given a moment to take effect.
+    void command(const std::string& line) {
+        const std::string text = line + "\n";
+        if (input_ >= 0 && ::write(input_, text.data(), text.size()) < 0) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+
 private:
     pid_t child_ = -1;
     int input_ = -1;
@@ -276,6 +284,86 @@ bool showZunaConfiguration() {
     return ok;
 }
 
+// A session with the emulated second-dialect dongle: open, scan, connect both ears, read and
+// write the Kesta aid, receive an upload, lose the left ear (the window is told), cancel a
+// scan that the dongle holds back, open again and close.
+bool showSecondDialectSession() {
+    EmulatedDongle dongle("2");
+    if (dongle.entry().empty()) {
+        std::printf("the dongle emulator did not start\n");
+        return false;
+    }
+    setenv("VIRTUAL_SERIAL_PORTS", dongle.entry().c_str(), 1);
+    DeliverableLoader hostNotify("HostNotify");
+    DeliverableLoader aidLink("AidLink");
+    if (!hostNotify.loaded() || !aidLink.loaded()) {
+        std::printf("%s%s\n", hostNotify.error().c_str(), aidLink.error().c_str());
+        return false;
+    }
+    NotificationWindow window(hostNotify);
+    using Plain = void (*)(char*&);
+    using Connect = void (*)(int, const char*, char*&, int);
+    using Setting = void (*)(int, const char*, char*&);
+    using Data = void (*)(int, char*&, const char*);
+    using Cancel = int (*)();
+    using Type = void (*)(int, char*&);
+    auto type = reinterpret_cast<Type>(aidLink.symbol("connType"));
+    auto open = reinterpret_cast<Plain>(aidLink.symbol("bleOpen"));
+    auto scan = reinterpret_cast<Plain>(aidLink.symbol("scan"));
+    auto connect = reinterpret_cast<Connect>(aidLink.symbol("conn"));
+    auto setting = reinterpret_cast<Setting>(aidLink.symbol("setting"));
+    auto data = reinterpret_cast<Data>(aidLink.symbol("data"));
+    auto cancel = reinterpret_cast<Cancel>(aidLink.symbol("cancel"));
+    auto close = reinterpret_cast<Plain>(aidLink.symbol("bleClose"));
+    if (!type || !open || !scan || !connect || !setting || !data || !cancel || !close) {
+        std::printf("AidLink: an export is missing\n");
+        return false;
+    }
+    std::printf("dongle: %s\n", dongle.entry().c_str());
+    char* response = nullptr;
+    bool ok = true;
+    // The library is already loaded from the first-dialect session: switch it over.
+    type(2, response);
+    ok &= printResponse("connType 2", response);
+    open(response);
+    ok &= printResponse("bleOpen", response);
+    scan(response);
+    ok &= printResponse("scan", response);
+    connect(0, "A1B2C3D4E5F6", response, 0);
+    ok &= printResponse("conn 0 A1B2C3D4E5F6", response);
+    connect(1, "A1B2C3D4E5F7", response, 0);
+    ok &= printResponse("conn 1 A1B2C3D4E5F7", response);
+    ok &= showKestaProgram(data);
+    dongle.command("upload 0");
+    setting(16, "", response);
+    ok &= printResponse("setting 16 (an upload of the right ear)", response);
+    const int before = window.received();
+    dongle.command("lose 1");
+    setting(16, "", response);
+    ok &= printResponse("setting 16 (the left ear's link is lost)", response);
+    std::printf("the window was told of %d lost link(s)\n", window.received() - before);
+    dongle.command("hold-scan");
+    std::thread held([&] {
+        char* answer = nullptr;
+        scan(answer);
+        printResponse("scan (cancelled)", answer);
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    std::printf("== cancel\n-> %d\n", cancel());
+    held.join();
+    // The dongle sends the held listing once the port is open again; the open drains it.
+    std::thread late([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        dongle.command("release");
+    });
+    open(response);
+    late.join();
+    ok &= printResponse("bleOpen (drains the cancelled scan)", response);
+    close(response);
+    ok &= printResponse("bleClose", response);
+    return ok;
+}
+
 } // namespace
 
 int runDemo() {
@@ -328,6 +416,7 @@ int runDemo() {
     ok &= showLinkLostNotification();
     ok &= showDongleSession();
     ok &= showZunaConfiguration();
+    ok &= showSecondDialectSession();
     ok &= showDatabaseSync();
     return ok ? 0 : 1;
 }

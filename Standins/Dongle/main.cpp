@@ -1,8 +1,13 @@
 // dongle-emulator: the USB serial dongle on a pseudo-terminal, with a hearing aid behind it.
 // Prints its VIRTUAL_SERIAL_PORTS entry on stdout and answers with the built-in tables
-// until it is killed or its standard input closes.
+// until it is killed or its standard input closes. Lines on standard input drive it:
+//   upload <ch>   the aid of that ear sends its mode report by itself
+//   lose <ch>     the ear's link drops (second dialect: its link-lost record)
+//   hold-scan     the next scan listing is kept back
+//   release       what was kept back is sent
 #include "Standins/Dongle/DongleEmulator.h"
 #include "Standins/Dongle/DongleTables.h"
+#include "Standins/Dongle/SecondDialectLinks.h"
 #include "Standins/Dongle/aid/EmulatedAid.h"
 #include "Standins/Dongle/aid/ZunaAid.h"
 
@@ -11,6 +16,10 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <vector>
 #include <iostream>
 #include <poll.h>
 #include <string>
@@ -64,15 +73,41 @@ bool parse(int argc, char** argv, Options& options)
 // The aids of both ears. In the first dialect and the wired mode the dongle passes bare frames to the ear it
 // is linked to, and the newest attached aid answers every bare frame: the right ear's
 // is attached last.
-void attachAids(Standins::DongleEmulator& emulator, const Options& options)
+std::vector<Standins::EmulatedAid> attachAids(Standins::DongleEmulator& emulator, const Options& options)
 {
     const Standins::AidCarrier carrier =
         options.dialect == 2 ? Standins::AidCarrier::SecondDialect : Standins::AidCarrier::BareFrames;
+    std::vector<Standins::EmulatedAid> aids{Standins::EmulatedAid(options.aid, 0), Standins::EmulatedAid(options.aid, 1)};
     for (int channel : {1, 0}) {
         if (options.zuna)
             Standins::ZunaAid(channel).attach(emulator, carrier);
         else
-            Standins::EmulatedAid(options.aid, channel).attach(emulator, carrier);
+            aids[static_cast<std::size_t>(channel)].attach(emulator, carrier);
+    }
+    return aids;
+}
+
+// One line of standard input.
+void command(const std::string& line, Standins::DongleEmulator& emulator, std::vector<Standins::EmulatedAid>& aids,
+             const std::shared_ptr<Standins::SecondDialectLinks>& links)
+{
+    std::istringstream words(line);
+    std::string verb;
+    int channel = -1;
+    words >> verb >> channel;
+    const bool ear = channel == 0 || channel == 1;
+    if (verb == "upload" && ear) {
+        emulator.inject(aids[static_cast<std::size_t>(channel)].uploadRecord());
+    } else if (verb == "lose" && ear && links) {
+        const Standins::Bytes record = links->dropLink(channel);
+        if (!record.empty())
+            emulator.inject(record);
+    } else if (verb == "hold-scan" && links) {
+        emulator.onText("AT+SCAN", Standins::Reply::now(links->listing()).held(), 1);
+    } else if (verb == "release") {
+        emulator.releaseHeld();
+    } else if (!verb.empty()) {
+        std::cerr << "dongle-emulator: unknown command: " << line << std::endl;
     }
 }
 
@@ -87,9 +122,10 @@ void logBurst(const Standins::Burst& burst)
     std::cerr << line << std::endl;
 }
 
-// Waits until stdin reaches its end or one of the blocked signals arrives.
-void waitForEnd(int signals)
+// Runs the lines of stdin until it reaches its end or one of the blocked signals arrives.
+void waitForEnd(int signals, const std::function<void(const std::string&)>& run)
 {
+    std::string pending;
     pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {signals, POLLIN, 0}};
     char buffer[256];
     for (;;) {
@@ -104,6 +140,12 @@ void waitForEnd(int signals)
             const ssize_t got = read(STDIN_FILENO, buffer, sizeof buffer);
             if (got <= 0 && !(got < 0 && errno == EINTR))
                 return;
+            if (got > 0)
+                pending.append(buffer, static_cast<std::size_t>(got));
+            for (std::size_t end = pending.find('\n'); end != std::string::npos; end = pending.find('\n')) {
+                run(pending.substr(0, end));
+                pending.erase(0, end + 1);
+            }
         }
     }
 }
@@ -145,13 +187,14 @@ int main(int argc, char** argv)
             Standins::loadWiredMode(emulator);
         else if (options.dialect == 1)
             Standins::loadFirstDialect(emulator);
-        else
-            Standins::loadSecondDialect(emulator);
-        attachAids(emulator, options);
+        std::shared_ptr<Standins::SecondDialectLinks> links;
+        if (options.dialect == 2)
+            links = Standins::loadSecondDialectLinks(emulator);
+        std::vector<Standins::EmulatedAid> aids = attachAids(emulator, options);
         if (options.verbose)
             emulator.setBurstListener(logBurst);
         std::cout << emulator.virtualPortsEntry() << std::endl;
-        waitForEnd(signals);
+        waitForEnd(signals, [&](const std::string& line) { command(line, emulator, aids, links); });
     } catch (const std::exception& error) {
         std::cerr << "dongle-emulator: " << error.what() << std::endl;
         close(signals);
