@@ -10,6 +10,7 @@
 #include "AidLink/Listen/ListenUpload.h"
 #include "AidLink/Ports/BleConnType.h"
 #include "AidLink/Ports/SerialPortList.h"
+#include "Tools/Data/GlobalConfig.h"
 #include "Tools/Tools/Log.h"
 #include "Tools/Tools/ResponseTools.h"
 
@@ -40,6 +41,7 @@ struct ExitGuard {
 // is destroyed after it.
 void ensureExitGuard() {
     instanceMutex();
+    GlobalConfig::getInstance();
     BleFactoryChannel::getInstance();
     ListenUpload::getInstance();
     ListenUpload::uploadRunning();

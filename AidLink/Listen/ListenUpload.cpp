@@ -57,8 +57,8 @@ void ListenUpload::createThread() {
         {
             std::lock_guard<std::mutex> lock(mutex_);
             --running_;
+            changed_.notify_all();
         }
-        changed_.notify_all();
         LOG_ERROR("Ble Upload listening failed");
         return;
     }
@@ -147,10 +147,10 @@ void ListenUpload::run(uint64_t generation) {
     } catch (...) {
         LOG_ERROR("Ble Upload listening error");
     }
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        --running_;
-    }
+    // Notified under the lock: once it is released this thread touches the holder no more,
+    // so a stopAll at exit may destroy it.
+    std::lock_guard<std::mutex> lock(mutex_);
+    --running_;
     changed_.notify_all();
 }
 

@@ -84,11 +84,11 @@ struct CancelCase {
     std::function<void(BleAPI&, char*&)> call;
 };
 
-class InterruptionTest : public SecondDialectFixture {};
+class InterruptionConcurrencyTest : public SecondDialectFixture {};
 
 // The exchange ends as interrupted; the time is kept through a close, which neither drains
 // nor forgets it, and the next open reads the late output up to the scan's end marker.
-TEST_F(InterruptionTest, CancelMidExchangeThenCloseThenOpenDrains) {
+TEST_F(InterruptionConcurrencyTest, CancelMidExchangeThenCloseThenOpenDrains) {
     const std::vector<CancelCase> cases = {
         {"first dialect, version", kFirstDialectName, &Standins::loadFirstDialect, "AT+VERS?",
          [](BleAPI& a, char*& r) { a.version(r); }},
@@ -130,7 +130,7 @@ TEST_F(InterruptionTest, CancelMidExchangeThenCloseThenOpenDrains) {
 }
 
 // With no exchange running, cancel only closes the port: nothing is kept to drain.
-TEST_F(InterruptionTest, CancelWhileIdleOnlyClosesThePort) {
+TEST_F(InterruptionConcurrencyTest, CancelWhileIdleOnlyClosesThePort) {
     startSecondDialect();
     EXPECT_EQ(api_.cancel(), 0);
     EXPECT_FALSE(configExists());

@@ -75,7 +75,9 @@ TEST_F(SecondDialectReceiveTest, AnUploadAloneIsDecoded) {
 
 // The window answers a lost-link notice by asking the link again. The poll that found the
 // loss holds the factory lock; the notice comes only after it was released.
-TEST_F(SecondDialectReceiveTest, TheHostIsToldOnlyAfterTheLinkLockIsReleased) {
+using LostNoticeConcurrencyTest = SecondDialectReceiveTest;
+
+TEST_F(LostNoticeConcurrencyTest, TheHostIsToldOnlyAfterTheLinkLockIsReleased) {
     ASSERT_TRUE(window_.registered());
     startSecondDialect();
     connectBoth();

@@ -2,6 +2,8 @@
 #include "SecondDialectTestSupport.h"
 
 #include "AidLink/BLE/AT2/AT2Dialect.h"
+#include "AidLink/BLE/BleAT1Factory.h"
+#include "AidLink/BLE/BleAT2Factory.h"
 #include "Standins/Dongle/aid/EmulatedAid.h"
 
 namespace LinkTest {
@@ -103,6 +105,29 @@ TEST_F(SecondDialectTest, ALengthThatIsNotANumberEndsTheExchange) {
     connectBoth();
     dongle_->onPrefix("AT+DATA0:", Standins::Reply::now("OK+DATA0:1x:abcdef"));
     EXPECT_EQ(data(0, kKestaRead), R"({"code":600,"msg":"Ble handle error!!!","body":""})");
+}
+
+// The dongle is swapped for one of the other dialect: the next open makes the factory of the
+// dongle it finds, at that dialect's speed and with its commands.
+TEST_F(SecondDialectTest, OpenSelectsTheFactoryOfTheDongleItFinds) {
+    dongle_ = std::make_unique<Standins::DongleEmulator>(kFirstDialectName);
+    Standins::loadFirstDialect(*dongle_);
+    setPorts({{dongle_->friendlyName(), dongle_->devicePath()}});
+    ASSERT_EQ(call([&](char*& r) { api_.open(r); }), kOpenSuccess);
+    EXPECT_NE(dynamic_cast<SerialPort::BleAT1Factory*>(SerialPort::BleFactory::GetInstance()), nullptr);
+    EXPECT_EQ(dongle_->slaveSettings()->baudRate, 9600);
+
+    auto second = std::make_unique<Standins::DongleEmulator>(kSecondDialectName);
+    links_ = Standins::loadSecondDialectLinks(*second);
+    setPorts({{second->friendlyName(), second->devicePath()}});
+    ASSERT_EQ(call([&](char*& r) { api_.open(r); }), kOpenSuccess);
+    EXPECT_NE(dynamic_cast<SerialPort::BleAT2Factory*>(SerialPort::BleFactory::GetInstance()), nullptr);
+    EXPECT_EQ(second->slaveSettings()->baudRate, 115200);
+    second->clearRecords();
+    EXPECT_EQ(call([&](char*& r) { api_.version(r); }), success("HA-AT2-V3.05"));
+    EXPECT_EQ(second->bursts().size(), 1u);
+    EXPECT_EQ(second->bursts()[0].text(), "AT+VER?");
+    dongle_ = std::move(second);
 }
 
 TEST(SecondDialectRecordTest, PcdaOnlyForZunaTransfersAboveProtocolType3) {

@@ -8,6 +8,7 @@
 
 #include <rapidjson/document.h>
 
+#include <cstdlib>
 #include <thread>
 
 namespace LinkTest {
@@ -113,6 +114,20 @@ TEST_F(UploadPollerConcurrencyTest, APollerOfAReplacedFactoryEnds) {
     }
     EXPECT_TRUE(ended());
     EXPECT_EQ(polls(), 0u);
+}
+
+// The process ends while a poller waits: it is stopped before the link's objects go.
+TEST_F(UploadPollerConcurrencyTest, ExitWithAPollerRunningIsClean) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            Platform::Clock::install(nullptr);
+            openFactory();
+            BleFactoryChannel::getInstance().setChannel(0, 1);
+            start();
+            std::exit(ListenUpload::getInstance().runningThreads() == 1 ? 0 : 3);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 bool isEnvelope(const std::string& text) {
