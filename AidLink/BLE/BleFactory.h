@@ -16,10 +16,10 @@ class ATBase;
 // factory maps business codes to command objects; the base runs them one at a time, paced,
 // and turns every outcome into a response envelope.
 //
-// Locks, in the order they may be taken: the instance lock (creation and replacement),
-// then the factory lock, then the pacing lock, which is held only inside the pacing wait
-// and stamp. The poller's and the key store's locks are taken last and briefly. The host
-// is notified of a lost link only once this thread holds none of them.
+// Locks, in the order they may be taken: the instance lock (creation and replacement), the
+// first dialect's close lock, the factory lock, then the pacing lock, which is held only
+// inside the pacing wait and stamp. The poller's and the key store's locks are taken last
+// and briefly. The host is notified of a lost link only once this thread holds none of them.
 class BleFactory : public BleFactoryTime {
 public:
     virtual ~BleFactory();

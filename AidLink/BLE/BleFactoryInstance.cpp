@@ -100,10 +100,14 @@ BleFactory* BleFactory::ReCreateInstance(int type) {
             LOG_WARN("ReCreateInstance End");
             return factory.get();
         }
+    }
+    // The close takes the locks it needs itself: the first dialect's close lock comes before
+    // the factory lock, as in a close from the host.
+    {
         ScratchResponse closed;
         factory->close(closed.text);
-        settings.setBleVersionInfo(type);
     }
+    settings.setBleVersionInfo(type);
     retire();
     LOG_WARN("Ble Conn Type Change After:{}", connTypeName(settings.getBleVersionInfo()));
     BleFactory* replacement = GetInstance();
