@@ -290,76 +290,70 @@ bool showZunaConfiguration() {
 bool showSecondDialectSession() {
     EmulatedDongle dongle("2");
     if (dongle.entry().empty()) {
-        std::printf("the dongle emulator did not start\n");
+        std::fprintf(responseOutput(), "the dongle emulator did not start\n");
         return false;
     }
     setenv("VIRTUAL_SERIAL_PORTS", dongle.entry().c_str(), 1);
     DeliverableLoader hostNotify("HostNotify");
     DeliverableLoader aidLink("AidLink");
     if (!hostNotify.loaded() || !aidLink.loaded()) {
-        std::printf("%s%s\n", hostNotify.error().c_str(), aidLink.error().c_str());
+        std::fprintf(responseOutput(), "%s%s\n", hostNotify.error().c_str(), aidLink.error().c_str());
         return false;
     }
     NotificationWindow window(hostNotify);
-    using Plain = void (*)(char*&);
-    using Connect = void (*)(int, const char*, char*&, int);
-    using Setting = void (*)(int, const char*, char*&);
-    using Data = void (*)(int, char*&, const char*);
-    using Cancel = int (*)();
-    using Type = void (*)(int, char*&);
-    auto type = reinterpret_cast<Type>(aidLink.symbol("connType"));
-    auto open = reinterpret_cast<Plain>(aidLink.symbol("bleOpen"));
-    auto scan = reinterpret_cast<Plain>(aidLink.symbol("scan"));
-    auto connect = reinterpret_cast<Connect>(aidLink.symbol("conn"));
-    auto setting = reinterpret_cast<Setting>(aidLink.symbol("setting"));
-    auto data = reinterpret_cast<Data>(aidLink.symbol("data"));
-    auto cancel = reinterpret_cast<Cancel>(aidLink.symbol("cancel"));
-    auto close = reinterpret_cast<Plain>(aidLink.symbol("bleClose"));
+    auto type = reinterpret_cast<AidLink_connType_fn>(aidLink.symbol("connType"));
+    auto open = reinterpret_cast<AidLink_bleOpen_fn>(aidLink.symbol("bleOpen"));
+    auto scan = reinterpret_cast<AidLink_scan_fn>(aidLink.symbol("scan"));
+    auto connect = reinterpret_cast<AidLink_conn_fn>(aidLink.symbol("conn"));
+    auto setting = reinterpret_cast<AidLink_setting_fn>(aidLink.symbol("setting"));
+    auto data = reinterpret_cast<AidLink_data_fn>(aidLink.symbol("data"));
+    auto cancel = reinterpret_cast<AidLink_cancel_fn>(aidLink.symbol("cancel"));
+    auto close = reinterpret_cast<AidLink_bleClose_fn>(aidLink.symbol("bleClose"));
     if (!type || !open || !scan || !connect || !setting || !data || !cancel || !close) {
-        std::printf("AidLink: an export is missing\n");
+        std::fprintf(responseOutput(), "AidLink: an export is missing\n");
         return false;
     }
-    std::printf("dongle: %s\n", dongle.entry().c_str());
+    std::fprintf(responseOutput(), "dongle: %s\n", dongle.entry().c_str());
     char* response = nullptr;
     bool ok = true;
     // The library is already loaded from the first-dialect session: switch it over.
-    type(2, response);
+    type(2, &response);
     ok &= printResponse("connType 2", response);
-    open(response);
+    open(&response);
     ok &= printResponse("bleOpen", response);
-    scan(response);
+    scan(&response);
     ok &= printResponse("scan", response);
-    connect(0, "A1B2C3D4E5F6", response, 0);
+    connect(0, "A1B2C3D4E5F6", &response, 0);
     ok &= printResponse("conn 0 A1B2C3D4E5F6", response);
-    connect(1, "A1B2C3D4E5F7", response, 0);
+    connect(1, "A1B2C3D4E5F7", &response, 0);
     ok &= printResponse("conn 1 A1B2C3D4E5F7", response);
     ok &= showKestaProgram(data);
     dongle.command("upload 0");
-    setting(16, "", response);
+    setting(16, "", &response);
     ok &= printResponse("setting 16 (an upload of the right ear)", response);
     const int before = window.received();
     dongle.command("lose 1");
-    setting(16, "", response);
+    setting(16, "", &response);
     ok &= printResponse("setting 16 (the left ear's link is lost)", response);
-    std::printf("the window was told of %d lost link(s)\n", window.received() - before);
+    std::fprintf(responseOutput(), "the window was told of %d lost link(s)\n", window.received() - before);
     dongle.command("hold-scan");
     std::thread held([&] {
         char* answer = nullptr;
-        scan(answer);
+        scan(&answer);
         printResponse("scan (cancelled)", answer);
     });
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-    std::printf("== cancel\n-> %d\n", cancel());
+    std::fprintf(responseOutput(), "== cancel\n-> %d\n", cancel());
     held.join();
     // The dongle sends the held listing once the port is open again; the open drains it.
     std::thread late([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         dongle.command("release");
     });
-    open(response);
+    open(&response);
     late.join();
     ok &= printResponse("bleOpen (drains the cancelled scan)", response);
-    close(response);
+    close(&response);
     ok &= printResponse("bleClose", response);
     return ok;
 }

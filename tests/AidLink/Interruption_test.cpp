@@ -69,7 +69,9 @@ TEST_F(DrainTest, TheNextOpenDrainsByTheInterruptionsAge) {
         EXPECT_EQ(countLog(kStarting, spdlog::level::err), c.drains ? 1u : 0u);
         EXPECT_EQ(countLog(kFinished, spdlog::level::err), 1u);
         EXPECT_EQ(configExists(), c.after.has_value());
-        if (c.after) EXPECT_EQ(configText(), *c.after);
+        if (c.after) {
+            EXPECT_EQ(configText(), *c.after);
+        }
         EXPECT_EQ(GlobalConfig::getInstance()->getValue(SerialPort::BleInterrupt::timeKey), -1);
         BleAPI().close(response);
         take(response);
