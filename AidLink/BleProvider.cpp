@@ -171,8 +171,11 @@ void BleAPI::connType(int type, char*& response) {
             ResponseTools::Error(response, "No such connection type");
             return;
         }
-        BleFactory::ReCreateInstance(type);
-        if (BleFactory::GetInstance()) {
+        bool saved = true;
+        BleFactory::ReCreateInstance(type, &saved);
+        if (!saved) {
+            ResponseTools::Error(response, "The connection type could not be saved");
+        } else if (BleFactory::GetInstance()) {
             ResponseTools::SuccessText(response, "");
         } else {
             ResponseTools::Error(response, "Turn off the serial port before switching it");

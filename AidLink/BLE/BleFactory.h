@@ -53,8 +53,9 @@ public:
     // The current factory, held, or null; never creates one.
     static std::shared_ptr<BleFactory> existing();
     // Switches the connection type: a different type closes and replaces the factory and
-    // is kept as "BleVersionInfo". Threads still inside the old factory keep it alive.
-    static BleFactory* ReCreateInstance(int type);
+    // is kept as "BleVersionInfo". When it cannot be kept, the closed factory and its type
+    // stay and saved is set false. Threads still inside the old factory keep it alive.
+    static BleFactory* ReCreateInstance(int type, bool* saved = nullptr);
     // A factory made while no dongle was present, or for a dongle of another kind than the
     // one the port selection finds now, is replaced, so that the dongle's own dialect answers.
     static BleFactory* RefreshInstance();

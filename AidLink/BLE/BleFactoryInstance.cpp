@@ -85,7 +85,8 @@ std::shared_ptr<BleFactory> BleFactory::acquire() {
     return factory;
 }
 
-BleFactory* BleFactory::ReCreateInstance(int type) {
+BleFactory* BleFactory::ReCreateInstance(int type, bool* saved) {
+    if (saved) *saved = true;
     LostNotice::Hold hold;
     std::lock_guard<std::recursive_mutex> lock(instanceMutex());
     std::shared_ptr<BleFactory> factory = instance;
@@ -107,7 +108,11 @@ BleFactory* BleFactory::ReCreateInstance(int type) {
         ScratchResponse closed;
         factory->close(closed.text);
     }
-    settings.setBleVersionInfo(type);
+    if (!settings.setBleVersionInfo(type)) {
+        if (saved) *saved = false;
+        LOG_WARN("ReCreateInstance End");
+        return factory.get();
+    }
     retire();
     LOG_WARN("Ble Conn Type Change After:{}", connTypeName(settings.getBleVersionInfo()));
     BleFactory* replacement = GetInstance();

@@ -145,8 +145,12 @@ void DataHelper::loadIntervals(const ConfigItemList& items) {
     }
 }
 
-void DataHelper::setBleVersionInfo(int type) {
+bool DataHelper::setBleVersionInfo(int type) {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
+    if (BaseDataHelper::setIntValue(kDictFile, "BleVersionInfo", type) != 0) {
+        LOG_ERROR("BleVersionInfo could not be written to {}", kDictFile);
+        return false;
+    }
     bleVersionInfo_ = type;
     // The cached items follow, so that the next selection in this process sees the new type.
     bool cached = false;
@@ -157,9 +161,7 @@ void DataHelper::setBleVersionInfo(int type) {
         cached = true;
     }
     if (!cached) items_.push_back({{"name", "BleVersionInfo"}, {"val", std::to_string(type)}});
-    if (BaseDataHelper::setIntValue(kDictFile, "BleVersionInfo", type) != 0) {
-        LOG_ERROR("BleVersionInfo could not be written to {}", kDictFile);
-    }
+    return true;
 }
 
 int DataHelper::single(int value, int fallback) { return value == kMissing ? fallback : value; }

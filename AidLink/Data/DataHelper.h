@@ -18,8 +18,9 @@ public:
     void load(bool force);
     void loadBleData(const ConfigItemList& items);
     void loadTypeLists(const ConfigItemList& items);
-    // Keeps the connection type, in this process and in "dict.json".
-    void setBleVersionInfo(int type);
+    // Keeps the connection type in "dict.json" and then in this process; false (and
+    // nothing changed) when the file could not be rewritten.
+    bool setBleVersionInfo(int type);
 
     int getBleVersionInfo() const;
     int getATScanTime() const;

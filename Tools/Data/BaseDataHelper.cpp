@@ -1,5 +1,6 @@
 #include "Tools/Data/BaseDataHelper.h"
 
+#include "Tools/Data/ConfigFile.h"
 #include "Tools/Data/PathHelper.h"
 #include "Tools/Tools/JsonParser.h"
 #include "Tools/Tools/JsonTools.h"
@@ -9,28 +10,32 @@
 #include <rapidjson/stringbuffer.h>
 
 #include <climits>
-#include <cstdio>
 #include <fstream>
-#include <unistd.h>
+#include <sstream>
 
 namespace {
 
-// The file's lines joined without their line ends; false when it cannot be opened.
-bool readJoined(const std::string& path, std::string& text) {
-    std::ifstream in(path);
-    if (!in.is_open()) return false;
-    std::string line;
+// The text's lines joined without their line ends.
+std::string joinLines(const std::string& text) {
+    std::istringstream in(text);
+    std::string joined, line;
     while (std::getline(in, line)) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        text += line;
+        joined += line;
     }
-    return true;
+    return joined;
+}
+
+bool parseArray(const std::string& text, rapidjson::Document& doc) {
+    return JsonParser::parse(doc, text.data(), text.size()) && doc.IsArray();
 }
 
 bool readArray(const std::string& path, rapidjson::Document& doc) {
-    std::string text;
-    if (!readJoined(path, text)) return false;
-    return JsonParser::parse(doc, text.data(), text.size()) && doc.IsArray();
+    std::ifstream in(path, std::ios::binary);
+    if (!in.is_open()) return false;
+    std::ostringstream text;
+    text << in.rdbuf();
+    return parseArray(joinLines(text.str()), doc);
 }
 
 // A fraction is cut toward zero; values beyond the 64-bit range are held at its ends.
@@ -155,20 +160,24 @@ std::map<uint8_t, std::string> BaseDataHelper::getByteNameMap(ConfigItemList ite
 }
 
 int BaseDataHelper::setIntValue(const char* fileName, const char* name, int64_t value) {
-    const std::string path = configFilePath(fileName);
-    rapidjson::Document doc;
-    if (!readArray(path, doc)) return -1;
-    for (auto& element : doc.GetArray()) {
-        if (!element.IsObject()) continue;
-        auto nameIt = element.FindMember("name");
-        if (nameIt == element.MemberEnd() || !nameIt->value.IsString() || !name ||
-            std::string(nameIt->value.GetString()) != name) {
-            continue;
+    const bool written = ConfigFile::update(configFilePath(fileName), [&](const std::string& current, bool exists,
+                                                                          std::string& next) {
+        rapidjson::Document doc;
+        if (!exists || !parseArray(joinLines(current), doc)) return false;
+        for (auto& element : doc.GetArray()) {
+            if (!element.IsObject()) continue;
+            auto nameIt = element.FindMember("name");
+            if (nameIt == element.MemberEnd() || !nameIt->value.IsString() || !name ||
+                std::string(nameIt->value.GetString()) != name) {
+                continue;
+            }
+            auto valIt = element.FindMember("val");
+            if (valIt != element.MemberEnd()) valIt->value.SetInt64(value);
         }
-        auto valIt = element.FindMember("val");
-        if (valIt != element.MemberEnd()) valIt->value.SetInt64(value);
-    }
-    return writeFile(path, prettyText(doc)) ? 0 : -1;
+        next = prettyText(doc);
+        return true;
+    });
+    return written ? 0 : -1;
 }
 
 std::string BaseDataHelper::prettyText(const rapidjson::Value& value) {
@@ -187,22 +196,5 @@ std::string BaseDataHelper::prettyText(const rapidjson::Value& value) {
 }
 
 bool BaseDataHelper::writeFile(const std::string& path, const std::string& text) {
-    // Written beside the old file and renamed over it, so a failed write leaves the old one.
-    const std::string temporary = path + ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out.is_open()) return false;
-        out << text;
-        out.flush();
-        if (!out) {
-            out.close();
-            std::remove(temporary.c_str());
-            return false;
-        }
-    }
-    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-        std::remove(temporary.c_str());
-        return false;
-    }
-    return true;
+    return ConfigFile::replace(path, text);
 }

@@ -22,14 +22,14 @@ public:
     static std::vector<uint8_t> getByteValues(ConfigItemList items, const char* name);
     static std::map<uint8_t, std::string> getByteNameMap(ConfigItemList items, const char* name, const char* key);
 
-    // Sets "val" of every element named name and rewrites the file atomically.
+    // Sets "val" of every element named name and rewrites the file (ConfigFile::update).
     // 0 when written, -1 when the file cannot be read, does not parse, is not an array
     // or cannot be written.
     static int setIntValue(const char* fileName, const char* name, int64_t value);
 
     // Pretty JSON, 4 blanks per level, CR LF line ends and a final line end.
     static std::string prettyText(const rapidjson::Value& value);
-    // Replaces the file's content atomically; false when it could not be written.
+    // Replaces the file's content safely (ConfigFile::replace); false when it could not be written.
     static bool writeFile(const std::string& path, const std::string& text);
 
     // Full path of a configuration file.

@@ -6,7 +6,13 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <rapidjson/document.h>
+#include <csignal>
+#include <set>
+#include <sstream>
+#include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -99,6 +105,54 @@ TEST_F(AidLinkLibraryTest, AnswersEveryExportWithoutADongle) {
     EXPECT_EQ(answer([](char*& r) { find<ChannelResponse>("connType")(9, r); }),
               R"({"code":9999,"body":"","msg":"No such connection type"})");
     EXPECT_TRUE(fs::exists(root_ / "log"));
+}
+
+// Processes switching the connection type at once, some killed on the way: "dict.json"
+// always parses and holds one of the written types, and the other settings stay.
+TEST_F(AidLinkLibraryTest, ConnTypeFromSeveralProcessesKeepsDictWhole) {
+    ASSERT_NE(library_, nullptr) << dlerror();
+    const fs::path dict = root_ / "conf" / "dict.json";
+    const std::string before = [&] {
+        std::ifstream in(dict, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }();
+    std::ofstream(dict, std::ios::binary | std::ios::trunc)
+        << R"([{"name":"BleVersionInfo","val":2},)"
+           R"({"name":"SerialPortName","val":[{"bleType":2,"name":"NO-SUCH-DONGLE-7f3a"}]}])";
+    auto connTypeExport = find<ChannelResponse>("connType");
+    std::set<int> seen;
+    for (int round = 0; round < 12; ++round) {
+        std::vector<pid_t> children;
+        for (int w = 0; w < 3; ++w) {
+            const pid_t pid = fork();
+            if (pid == 0) {
+                for (int i = 0; i < 200; ++i) answer([&](char*& r) { connTypeExport(1 + (w + i) % 2, r); });
+                _exit(0);
+            }
+            children.push_back(pid);
+        }
+        // One writer of each round is killed on the way; the others finish.
+        usleep(20000 + 5000 * (round % 5));
+        kill(children[round % 3], SIGKILL);
+        for (pid_t pid : children) waitpid(pid, nullptr, 0);
+
+        std::ifstream in(dict, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        rapidjson::Document doc;
+        doc.Parse(text.str().c_str());
+        ASSERT_FALSE(doc.HasParseError()) << "round " << round << ": " << text.str();
+        ASSERT_TRUE(doc.IsArray() && doc.Size() == 2u) << text.str();
+        const auto& type = doc[0]["val"];
+        ASSERT_TRUE(type.IsInt()) << text.str();
+        EXPECT_TRUE(type.GetInt() == 1 || type.GetInt() == 2) << text.str();
+        seen.insert(type.GetInt());
+        EXPECT_STREQ(doc[1]["name"].GetString(), "SerialPortName");
+    }
+    EXPECT_FALSE(seen.empty());
+    std::ofstream(dict, std::ios::binary | std::ios::trunc) << before;
 }
 
 } // namespace

@@ -245,6 +245,26 @@ TEST_F(BleApiDongleTest, ConnTypeWithoutAFactoryAfterwardsSaysSo) {
     EXPECT_EQ(BleFactory::current(), nullptr);
 }
 
+TEST_F(BleApiDongleTest, ConnTypeThatCannotBeSavedIsAnErrorAndChangesNothing) {
+    Standins::DongleEmulator at1("EMU-AT1 dongle");
+    Standins::DongleEmulator at2("EMU-AT2 dongle");
+    usePorts({&at1, &at2});
+    EXPECT_EQ(call([&](char*& r) { api.open(r); }), kOpenSuccess);
+    fs::remove(root_ / "conf" / "dict.json");
+    fs::create_directory(root_ / "conf" / "dict.json");  // cannot be read or replaced
+    EXPECT_EQ(call([&](char*& r) { api.connType(1, r); }),
+              R"({"code":9999,"body":"","msg":"The connection type could not be saved"})");
+    EXPECT_EQ(factory().getConnType(), 2);
+    EXPECT_EQ(DataHelper::getInstance().getBleVersionInfo(), 2);
+    EXPECT_EQ(madeTypes_, (std::vector<int>{2}));
+    EXPECT_EQ(countLog("BleVersionInfo could not be written to dict.json", spdlog::level::err), 1u);
+    // A later try saves it once the file can be written again.
+    fs::remove(root_ / "conf" / "dict.json");
+    copyDictFixture();
+    EXPECT_EQ(call([&](char*& r) { api.connType(1, r); }), kEmptySuccess);
+    EXPECT_EQ(factory().getConnType(), 1);
+}
+
 TEST_F(BleApiDongleTest, ADonglePluggedInLaterIsOpenedInItsOwnDialect) {
     EXPECT_EQ(call([&](char*& r) { api.at(r); }), kNotEnabled);  // made without a port: wired
     EXPECT_EQ(call([&](char*& r) { api.open(r); }), kNoModule);

@@ -9,6 +9,9 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -118,8 +121,17 @@ TEST_F(ConfigFileTest, SetIntValueRefusesWhatItCannotRead) {
 
 TEST_F(ConfigFileTest, FailedWriteKeepsTheOldFile) {
     const std::string before = read("sample.json");
-    fs::create_directory(root_ / "conf" / "sample.json.tmp");  // the temporary file cannot be made
-    EXPECT_EQ(BaseDataHelper::setIntValue("sample.json", "T", 5), -1);
+    // A file size limit below the new text makes the write fail, as a full disk would.
+    const pid_t pid = fork();
+    if (pid == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{64, 64};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        _exit(BaseDataHelper::setIntValue("sample.json", "T", 5) == -1 ? 0 : 1);
+    }
+    int status = -1;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     EXPECT_EQ(read("sample.json"), before);
 }
 
