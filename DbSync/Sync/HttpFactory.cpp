@@ -1,6 +1,7 @@
 #include "DbSync/Sync/HttpFactory.h"
 
 #include "DbSync/Sync/AnsiText.h"
+#include "DbSync/Sync/ScriptSession.h"
 #include "DbSync/Sync/SqliteHelper.h"
 #include "Tools/Tools/Log.h"
 #include "Tools/Tools/ResponseTools.h"
@@ -8,20 +9,25 @@
 
 #include <Poco/Exception.h>
 #include <Poco/Net/HTMLForm.h>
-#include <Poco/Net/HTTPClientSession.h>
 #include <Poco/Net/HTTPRequest.h>
 #include <Poco/Net/HTTPResponse.h>
 #include <Poco/Net/NetException.h>
-#include <Poco/StreamCopier.h>
 #include <Poco/Timespan.h>
 #include <Poco/URI.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 
 namespace {
 
+constexpr const char* downloadFailed = "Sql Content get failed...";
+constexpr const char* zeroByteRefused = "Sql Content holds a zero byte...";
+
 std::atomic<uint32_t> receiveTimeout{HttpFactory::defaultReceiveTimeoutMs};
+std::atomic<uint32_t> downloadLimit{HttpFactory::defaultDownloadLimitMs};
+std::atomic<size_t> scriptLimit{HttpFactory::defaultScriptLimitBytes};
+std::atomic<uint16_t> port{HttpFactory::defaultServerPort};
 
 bool isUnreserved(unsigned char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
@@ -55,18 +61,27 @@ HttpFactory& HttpFactory::getInstance() {
 
 void HttpFactory::setReceiveTimeoutMs(uint32_t milliseconds) { receiveTimeout.store(milliseconds); }
 uint32_t HttpFactory::receiveTimeoutMs() { return receiveTimeout.load(); }
+void HttpFactory::setDownloadLimitMs(uint32_t milliseconds) { downloadLimit.store(milliseconds); }
+uint32_t HttpFactory::downloadLimitMs() { return downloadLimit.load(); }
+void HttpFactory::setScriptLimitBytes(size_t bytes) { scriptLimit.store(bytes); }
+size_t HttpFactory::scriptLimitBytes() { return scriptLimit.load(); }
+void HttpFactory::setServerPort(uint16_t value) { port.store(value); }
+uint16_t HttpFactory::serverPort() { return port.load(); }
 
 std::string HttpFactory::requestTarget(const char* name) {
     return std::string(scriptFolder) + encodePathSegment(name ? name : "") + scriptSuffix;
 }
 
-std::optional<std::string> HttpFactory::clientVersionSql(const char* name) {
+std::optional<std::string> HttpFactory::clientVersionSql(const char* name, std::string* refusal) {
+    if (refusal) *refusal = downloadFailed;
     try {
         // Poco::URI decodes its path again, so it serves for host and port only.
         const std::string target = requestTarget(name);
-        const Poco::URI uri("http://" + std::string(serverHost) + ":" + std::to_string(serverPort) + target);
-        Poco::Net::HTTPClientSession session(uri.getHost(), uri.getPort());
-        session.setTimeout(Poco::Timespan(static_cast<Poco::Timespan::TimeDiff>(receiveTimeoutMs()) * 1000));
+        const Poco::URI uri("http://" + std::string(serverHost) + ":" + std::to_string(serverPort()) + target);
+        const auto deadline = ScriptSession::Clock::now() + std::chrono::milliseconds(downloadLimitMs());
+        ScriptSession session(uri.getHost(), uri.getPort(),
+                              Poco::Timespan(static_cast<Poco::Timespan::TimeDiff>(receiveTimeoutMs()) * 1000),
+                              deadline);
 
         Poco::Net::HTMLForm form;
         Poco::Net::HTTPRequest request(Poco::Net::HTTPRequest::HTTP_GET, target,
@@ -76,18 +91,37 @@ std::optional<std::string> HttpFactory::clientVersionSql(const char* name) {
         form.write(requestStream);
 
         Poco::Net::HTTPResponse response;
-        std::istream& body = session.receiveResponse(response);
+        if (!session.armNextWait()) {
+            LOG_WARN("Sql Content took longer than {}ms", downloadLimitMs());
+            LOG_ERROR("{}", downloadFailed);
+            return std::nullopt;
+        }
+        session.receiveResponse(response);
         if (response.getStatus() != Poco::Net::HTTPResponse::HTTP_OK) {
             LOG_ERROR("Sql Content get failed-{}...", static_cast<int>(response.getStatus()));
             return std::nullopt;
         }
         std::string text;
-        Poco::StreamCopier::copyToString(body, text, copyBufferBytes);
-        // The body stream swallows a time-out or network failure and ends early; a
-        // connection closed early leaves a truncated script too: never run part of one.
-        if (body.bad() || (response.hasContentLength() &&
-                           static_cast<Poco::UInt64>(response.getContentLength64()) != text.size())) {
-            LOG_ERROR("Sql Content get failed...");
+        switch (session.readBody(response, scriptLimitBytes(), text)) {
+        case ScriptSession::Body::Complete:
+            break;
+        case ScriptSession::Body::TooLarge:
+            LOG_WARN("Sql Content is larger than {} bytes", scriptLimitBytes());
+            LOG_ERROR("{}", downloadFailed);
+            return std::nullopt;
+        case ScriptSession::Body::TooSlow:
+            LOG_WARN("Sql Content took longer than {}ms", downloadLimitMs());
+            LOG_ERROR("{}", downloadFailed);
+            return std::nullopt;
+        case ScriptSession::Body::Cut:
+            // Never run part of a script.
+            LOG_ERROR("{}", downloadFailed);
+            return std::nullopt;
+        }
+        // SQLite would read the piece only up to it, and the rest would be lost silently.
+        if (text.find('\0') != std::string::npos) {
+            LOG_ERROR("{}", zeroByteRefused);
+            if (refusal) *refusal = zeroByteRefused;
             return std::nullopt;
         }
         std::string script = utf8ToAnsi(text);
@@ -95,17 +129,18 @@ std::optional<std::string> HttpFactory::clientVersionSql(const char* name) {
         return script;
     } catch (const Poco::IOException&) {
         // Poco::Net::NetException and the socket layer's other I/O failures.
-        LOG_ERROR("Sql Content get failed...");
+        LOG_ERROR("{}", downloadFailed);
     } catch (const Poco::TimeoutException&) {
-        LOG_ERROR("Sql Content get failed...");
+        LOG_ERROR("{}", downloadFailed);
     }
     return std::nullopt;
 }
 
 void HttpFactory::dataSynHandle(const char* name, char*& response) {
-    const std::optional<std::string> script = clientVersionSql(name);
+    std::string refusal;
+    const std::optional<std::string> script = clientVersionSql(name, &refusal);
     if (!script) {
-        ResponseTools::Error(response, "Sql Content get failed...");
+        ResponseTools::Error(response, refusal.c_str());
         return;
     }
     // Every piece runs and commits on its own; the answer is the last success until a

@@ -13,6 +13,20 @@ namespace {
 constexpr const char* statementFaultGbk =
     "\xb2\xd9\xd7\xf7\xca\xfd\xbe\xdd\xd3\xef\xbe\xe4\xd3\xd0\xce\xca\xcc\xe2";
 
+// Scripts create, change and fill tables in this database file and reach nothing
+// outside it: no other file is attached, and VACUUM INTO writes no copy.
+int refuseOtherFiles(void*, int action, const char*, const char*, const char*, const char*) {
+    return action == SQLITE_ATTACH ? SQLITE_DENY : SQLITE_OK;
+}
+
+void confine(sqlite3* db) {
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr);
+    sqlite3_enable_load_extension(db, 0);
+    sqlite3_limit(db, SQLITE_LIMIT_ATTACHED, 0);
+    sqlite3_set_authorizer(db, refuseOtherFiles, nullptr);
+}
+
 } // namespace
 
 bool SqliteHelper::execSql(const std::string& piece, char*& response) {
@@ -22,6 +36,7 @@ bool SqliteHelper::execSql(const std::string& piece, char*& response) {
     if (sqlite3_open(databaseFile, &db) != SQLITE_OK) {
         std::cout << "Open database fail: " << sqlite3_errmsg(db);
     }
+    if (db) confine(db);
 
     // A piece without SQL (empty, blanks, comments) prepares with no statement.
     sqlite3_stmt* statement = nullptr;

@@ -5,6 +5,7 @@
 #include "DbSync/Sync/SqliteHelper.h"
 #include "Tools/Tools/LogService.h"
 
+#include <Poco/Net/ServerSocket.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -126,13 +127,32 @@ size_t count(const std::string& text, const std::string& part) {
     return n;
 }
 
+LocalServer::LocalServer() : ScriptServer(0) { HttpFactory::setServerPort(port()); }
+LocalServer::~LocalServer() { HttpFactory::setServerPort(HttpFactory::defaultServerPort); }
+
+unsigned short freePort() {
+    Poco::Net::ServerSocket socket(Poco::Net::SocketAddress(ScriptServer::host, 0));
+    return socket.address().port();
+}
+
+namespace {
+
+void defaults() {
+    HttpFactory::setReceiveTimeoutMs(HttpFactory::defaultReceiveTimeoutMs);
+    HttpFactory::setDownloadLimitMs(HttpFactory::defaultDownloadLimitMs);
+    HttpFactory::setScriptLimitBytes(HttpFactory::defaultScriptLimitBytes);
+    HttpFactory::setServerPort(HttpFactory::defaultServerPort);
+}
+
+} // namespace
+
 void Fixture::SetUp() {
     std::error_code ignored;
     fs::remove_all(SqliteHelper::databaseFile, ignored);
     fs::remove(std::string(SqliteHelper::databaseFile) + "-journal", ignored);
-    HttpFactory::setReceiveTimeoutMs(HttpFactory::defaultReceiveTimeoutMs);
+    defaults();
 }
 
-void Fixture::TearDown() { HttpFactory::setReceiveTimeoutMs(HttpFactory::defaultReceiveTimeoutMs); }
+void Fixture::TearDown() { defaults(); }
 
 } // namespace DbSyncTest

@@ -1,6 +1,8 @@
 #pragma once
 // Shared pieces of the DbSync tests: the process runs in a temporary folder, so that
 // "Varnelo.db" and ./log/ land there; each test starts without a database.
+#include "ScriptServer.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -30,7 +32,17 @@ std::string readLog(const std::string& level);
 
 size_t count(const std::string& text, const std::string& part);
 
-// Every test starts without a database and with the default receive time-out.
+// A script server on a free port, with the in-process library pointed at it meanwhile.
+class LocalServer : public ScriptServer {
+public:
+    LocalServer();
+    ~LocalServer();
+};
+
+// A loopback port on which nothing listens.
+unsigned short freePort();
+
+// Every test starts without a database and with the library's default limits and port.
 class Fixture : public ::testing::Test {
 protected:
     void SetUp() override;

@@ -17,8 +17,9 @@ std::string header(const RecordedRequest& request, const std::string& name) {
     return "<absent>";
 }
 
+// The one download that proves the library's own port.
 TEST_F(DownloadTest, FetchesTheNamedScriptWithAPlainGet) {
-    ScriptServer server;
+    ScriptServer server(ScriptServer::fixedPort);
     server.serve("users", ScriptReply{200, "CREATE TABLE users(id)"});
     EXPECT_EQ(sync("users"), success);
     EXPECT_EQ(dump(), "users=");
@@ -54,7 +55,7 @@ const NameCase nameCases[] = {
 };
 
 TEST_F(DownloadTest, TheNameIsOneEncodedPathSegment) {
-    ScriptServer server;
+    LocalServer server;
     for (const NameCase& c : nameCases) {
         SCOPED_TRACE(c.label);
         std::filesystem::remove(root() / "Varnelo.db");
@@ -103,10 +104,12 @@ TEST_F(DownloadTest, AFailedDownloadRunsNothingAndAnswers9999) {
         prepare("CREATE TABLE t(a); INSERT INTO t VALUES(5); INSERT INTO t VALUES(6);");
         const size_t errBefore = readLog("err").size();
         {
-            std::unique_ptr<ScriptServer> server;
+            std::unique_ptr<LocalServer> server;
             if (c.serverUp) {
-                server = std::make_unique<ScriptServer>();
+                server = std::make_unique<LocalServer>();
                 server->serve("script", c.reply);
+            } else {
+                HttpFactory::setServerPort(freePort());
             }
             EXPECT_EQ(sync("script"), downloadFailed);
         }
@@ -118,7 +121,7 @@ TEST_F(DownloadTest, AFailedDownloadRunsNothingAndAnswers9999) {
 }
 
 TEST_F(DownloadTest, AnEmptyScriptIsOneEmptyPiece) {
-    ScriptServer server;
+    LocalServer server;
     server.serve("empty", ScriptReply{200, ""});
     EXPECT_EQ(sync("empty"), success);
     EXPECT_EQ(dump(), "");

@@ -43,7 +43,7 @@ TEST_F(DbSyncExportTest, ShowsOnlyTheExports) {
 TEST_F(DbSyncExportTest, TheCExportSynchronisesTheDatabase) {
     const std::string script = fixture("clientVersion.sql");
     ASSERT_FALSE(script.empty());
-    ScriptServer server;
+    ScriptServer server(ScriptServer::fixedPort);
     server.serve("clientVersion", ScriptReply{200, script, ScriptReply::Shape::Chunked});
 
     auto dataSyn = reinterpret_cast<Export>(dlsym(library_, "dataSyn"));
@@ -61,7 +61,8 @@ TEST_F(DbSyncExportTest, TheCExportSynchronisesTheDatabase) {
 }
 
 TEST_F(DbSyncExportTest, AnUnreachableServerAnswers9999) {
-    // Nothing listens on the port.
+    // Nothing listens on the library's port: held for a moment, then given up.
+    { ScriptServer held(ScriptServer::fixedPort); }
     auto dataSyn = reinterpret_cast<Export>(dlsym(library_, "dataSyn"));
     ASSERT_NE(dataSyn, nullptr);
     for (const char* name : {"missing", static_cast<const char*>(nullptr)}) {

@@ -4,11 +4,14 @@
 #include <Poco/Net/HTTPRequestHandlerFactory.h>
 #include <Poco/Net/HTTPServerParams.h>
 #include <Poco/Net/HTTPServerRequest.h>
+#include <Poco/Net/HTTPServerRequestImpl.h>
 #include <Poco/Net/HTTPServerResponse.h>
 #include <Poco/Net/ServerSocket.h>
 #include <Poco/URI.h>
 
 #include <chrono>
+#include <sstream>
+#include <stdexcept>
 
 namespace {
 
@@ -58,13 +61,26 @@ public:
         }
         response.setStatus(static_cast<Poco::Net::HTTPResponse::HTTPStatus>(reply.status));
         response.setContentType("text/plain; charset=utf-8");
-        const bool chunked = reply.shape == Shape::Chunked || reply.shape == Shape::StallInChunks;
+        const bool chunked = reply.shape == Shape::Chunked || reply.shape == Shape::StallInChunks ||
+                             reply.shape == Shape::CutInChunk || reply.shape == Shape::CutAfterChunk;
         if (chunked) {
             response.setChunkedTransferEncoding(true);
         } else {
             response.setContentLength64(static_cast<Poco::Int64>(reply.body.size()));
         }
+        if (reply.shape == Shape::CutInChunk || reply.shape == Shape::CutAfterChunk) {
+            sendCutChunks(request, reply);
+            return;
+        }
         std::ostream& out = response.send();
+        if (reply.shape == Shape::Trickle) {
+            for (char c : reply.body) {
+                if (released(std::chrono::milliseconds(reply.trickleMs))) return;
+                out.put(c);
+                out.flush();
+            }
+            return;
+        }
         const bool stalls = reply.shape == Shape::StallInBody || reply.shape == Shape::StallInChunks;
         const bool partial = stalls || reply.shape == Shape::CutShort;
         out.write(reply.body.data(), static_cast<std::streamsize>(partial ? reply.sentBytes : reply.body.size()));
@@ -73,6 +89,28 @@ public:
     }
 
 private:
+    // Chunks written by hand on the raw socket, so that the body can end where no HTTP
+    // writer would end it.
+    static void sendCutChunks(Poco::Net::HTTPServerRequest& request, const ScriptReply& reply) {
+        std::ostringstream raw;
+        raw << "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nTransfer-Encoding: chunked\r\n"
+               "Connection: close\r\n\r\n";
+        const size_t announced = reply.shape == ScriptReply::Shape::CutInChunk ? reply.body.size() : reply.sentBytes;
+        raw << std::hex << announced << "\r\n" << reply.body.substr(0, reply.sentBytes);
+        if (reply.shape == ScriptReply::Shape::CutAfterChunk) raw << "\r\n";
+        const std::string bytes = raw.str();
+        Poco::Net::StreamSocket socket = static_cast<Poco::Net::HTTPServerRequestImpl&>(request).detachSocket();
+        socket.sendBytes(bytes.data(), static_cast<int>(bytes.size()));
+        socket.shutdownSend();
+        socket.close();
+    }
+
+    // Waits as long unless the server stops meanwhile; true when it stops.
+    bool released(std::chrono::milliseconds wait) {
+        std::unique_lock<std::mutex> lock(state_->mutex);
+        return state_->releasedChanged.wait_for(lock, wait, [this] { return state_->released; });
+    }
+
     void stall() {
         std::unique_lock<std::mutex> lock(state_->mutex);
         state_->releasedChanged.wait_for(lock, stallLimit, [this] { return state_->released; });
@@ -94,10 +132,16 @@ private:
 
 } // namespace
 
-ScriptServer::ScriptServer() : state_(std::make_shared<State>()), pool_(2, 8) {
+ScriptServer::ScriptServer(unsigned short port) : state_(std::make_shared<State>()), pool_(2, 8) {
     Poco::Net::ServerSocket socket;
-    socket.bind(Poco::Net::SocketAddress(host, port), true, false);
-    socket.listen();
+    try {
+        socket.bind(Poco::Net::SocketAddress(host, port), true, false);
+        socket.listen();
+    } catch (const Poco::Exception& e) {
+        throw std::runtime_error("cannot serve on " + std::string(host) + ":" + std::to_string(port) + ": " +
+                                 e.displayText());
+    }
+    port_ = socket.address().port();
     auto* params = new Poco::Net::HTTPServerParams;
     params->setKeepAlive(false);
     server_ = std::make_unique<Poco::Net::HTTPServer>(new ScriptHandlerFactory(state_), pool_, socket, params);

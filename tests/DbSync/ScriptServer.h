@@ -1,6 +1,6 @@
 #pragma once
-// The synchronisation server for tests: a real POCO HTTP server on 127.0.0.1:18082
-// that serves scripts by name, error statuses, short bodies and answers that stall.
+// The synchronisation server for tests: a real POCO HTTP server on 127.0.0.1 that serves
+// scripts by name, error statuses, short bodies and answers that stall or trickle.
 #include <Poco/Net/HTTPServer.h>
 #include <Poco/ThreadPool.h>
 
@@ -21,11 +21,15 @@ struct ScriptReply {
         StallBeforeHead,  // never answers until the server stops
         StallInBody,      // head and sentBytes of the body, then nothing until the server stops
         StallInChunks,    // as StallInBody, chunked
+        CutInChunk,       // chunked, sentBytes of the body in one chunk announced whole, then close
+        CutAfterChunk,    // chunked, sentBytes of the body as a whole chunk, then close
+        Trickle,          // Content-Length, then one byte every trickleMs
     };
     int status = 200;
     std::string body;
     Shape shape = Shape::Whole;
     size_t sentBytes = 0;
+    int trickleMs = 0;
 };
 
 struct RecordedRequest {
@@ -36,9 +40,11 @@ struct RecordedRequest {
 class ScriptServer {
 public:
     static constexpr const char* host = "127.0.0.1";
-    static constexpr unsigned short port = 18082;
+    static constexpr unsigned short fixedPort = 18082;
 
-    ScriptServer();
+    // Serves on the port, or on a free one for 0. Throws std::runtime_error saying why
+    // when it cannot (the address in use).
+    explicit ScriptServer(unsigned short port = 0);
     // Releases stalled answers, then stops.
     ~ScriptServer();
 
@@ -46,6 +52,7 @@ public:
     // names that were never served answer 404.
     void serve(const std::string& name, ScriptReply reply);
     std::vector<RecordedRequest> requests() const;
+    unsigned short port() const { return port_; }
 
     struct State {
         mutable std::mutex mutex;
@@ -59,4 +66,5 @@ private:
     std::shared_ptr<State> state_;
     Poco::ThreadPool pool_;
     std::unique_ptr<Poco::Net::HTTPServer> server_;
+    unsigned short port_ = 0;
 };

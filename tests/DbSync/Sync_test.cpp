@@ -55,7 +55,7 @@ std::string lineHolding(const std::string& log, const std::string& part) {
 }
 
 TEST_F(SyncTest, ScriptsRunPieceByPiece) {
-    ScriptServer server;
+    LocalServer server;
     for (const ScriptCase& c : scriptCases) {
         SCOPED_TRACE(c.label);
         std::filesystem::remove(root() / "Varnelo.db");
@@ -67,14 +67,14 @@ TEST_F(SyncTest, ScriptsRunPieceByPiece) {
 
 TEST_F(SyncTest, PiecesRunOnTheExistingDatabase) {
     prepare("CREATE TABLE k(a PRIMARY KEY); INSERT INTO k VALUES(1);");
-    ScriptServer server;
+    LocalServer server;
     server.serve("update", ScriptReply{200, "INSERT INTO k VALUES(2);;;UPDATE k SET a=a*10 WHERE a=1"});
     EXPECT_EQ(sync("update"), success);
     EXPECT_EQ(dump(), "k=10|2");
 }
 
 TEST_F(SyncTest, FailedPiecesGoToTheStandardLogStream) {
-    ScriptServer server;
+    LocalServer server;
     server.serve("bad", ScriptReply{200, "SELEC 1;;;CREATE TABLE t(a)"});
     testing::internal::CaptureStderr();
     const std::string answer = sync("bad");
@@ -88,7 +88,7 @@ TEST_F(SyncTest, FailedPiecesGoToTheStandardLogStream) {
 
 TEST_F(SyncTest, ADatabaseThatCannotBeOpenedFailsEveryPiece) {
     std::filesystem::create_directory(root() / "Varnelo.db");
-    ScriptServer server;
+    LocalServer server;
     server.serve("any", ScriptReply{200, "CREATE TABLE t(a);;;"});
     testing::internal::CaptureStdout();
     const std::string answer = sync("any");
@@ -105,7 +105,7 @@ TEST_F(SyncTest, LargeAndChunkedScriptsArriveWhole) {
     std::string rows;
     for (int i = 1; i <= 400; ++i) rows += (i > 1 ? "|" : "") + std::to_string(i);
 
-    ScriptServer server;
+    LocalServer server;
     for (const auto shape : {ScriptReply::Shape::Whole, ScriptReply::Shape::Chunked}) {
         std::filesystem::remove(root() / "Varnelo.db");
         server.serve("big", ScriptReply{200, script, shape});
@@ -115,7 +115,7 @@ TEST_F(SyncTest, LargeAndChunkedScriptsArriveWhole) {
 }
 
 TEST_F(SyncTest, LogsTheScriptTheEnvelopesAndTheHandleTime) {
-    ScriptServer server;
+    LocalServer server;
     server.serve("logged", ScriptReply{200, "CREATE TABLE logged(a);;;SELEC 2"});
     const size_t infoBefore = readLog("info").size(), errBefore = readLog("err").size();
     EXPECT_EQ(sync("logged"), execFailed);

@@ -1,0 +1,38 @@
+#pragma once
+#include <Poco/Net/HTTPClientSession.h>
+#include <Poco/Net/HTTPResponse.h>
+
+#include <chrono>
+#include <cstddef>
+#include <string>
+
+// The download's HTTP session. It reads the body itself, so that only a body that ends
+// properly (its whole Content-Length, or a final empty chunk) counts as complete, and so
+// that the whole download keeps to one time limit and one size limit.
+class ScriptSession : public Poco::Net::HTTPClientSession {
+public:
+    using Clock = std::chrono::steady_clock;
+
+    enum class Body { Complete, Cut, TooLarge, TooSlow };
+
+    // perRead bounds each wait, deadline the whole download (head included).
+    ScriptSession(const std::string& host, Poco::UInt16 port, Poco::Timespan perRead, Clock::time_point deadline);
+
+    // The next wait: the per-read time-out, or less when the deadline is nearer; false
+    // once the deadline has passed.
+    bool armNextWait();
+
+    // The body of a response received on this session, at most limitBytes of it.
+    Body readBody(const Poco::Net::HTTPResponse& response, size_t limitBytes, std::string& text);
+
+private:
+    Body readSized(Poco::UInt64 length, size_t limitBytes, std::string& text);
+    Body readChunked(size_t limitBytes, std::string& text);
+    Body readBytes(size_t count, std::string& text);
+    // One line without its line end; false when the body ends first.
+    bool readLine(std::string& line);
+
+    Poco::Timespan perRead_;
+    Clock::time_point deadline_;
+    bool late_ = false;
+};
