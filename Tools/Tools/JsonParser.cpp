@@ -1,5 +1,7 @@
 #include "Tools/Tools/JsonParser.h"
 
+#include <rapidjson/memorystream.h>
+
 #include <cstring>
 
 int JsonParser::nestingDepth(const char* text, size_t length) {
@@ -27,7 +29,13 @@ bool JsonParser::parse(rapidjson::Document& doc, const char* text, size_t length
         doc.SetNull();
         return false;
     }
-    doc.Parse<rapidjson::kParseIterativeFlag>(text, length);
+    // Only a whole byte-order mark is skipped: RapidJSON's own skipping takes any part of one.
+    if (length >= 3 && std::memcmp(text, "\xEF\xBB\xBF", 3) == 0) {
+        text += 3;
+        length -= 3;
+    }
+    rapidjson::MemoryStream stream(text, length);
+    doc.ParseStream<rapidjson::kParseIterativeFlag, rapidjson::UTF8<>>(stream);
     return !doc.HasParseError();
 }
 

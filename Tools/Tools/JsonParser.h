@@ -9,7 +9,8 @@ class JsonParser {
 public:
     static constexpr int kMaxDepth = 256;
 
-    // True when text (length bytes) is one standard JSON value, white space around it allowed.
+    // True when text (length bytes) is one standard JSON value, white space around it
+    // allowed, after at most one whole UTF-8 byte-order mark.
     static bool parse(rapidjson::Document& doc, const char* text, size_t length);
     static bool parse(rapidjson::Document& doc, const char* text);
 

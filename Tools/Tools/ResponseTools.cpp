@@ -19,7 +19,8 @@ const char* orEmpty(const char* text) { return text ? text : ""; }
 
 enum class Order { MsgBody, BodyMsg };
 
-// Builds {"code","msg","body"} (or code, body, msg) and returns its compact text.
+// Builds {"code","msg","body"} (or code, body, msg) and returns its compact text, valid
+// UTF-8 even when the body holds raw device bytes.
 std::string envelope(int code, const char* msg, Value& body, Order order) {
     Document doc;
     doc.SetObject();
@@ -33,7 +34,7 @@ std::string envelope(int code, const char* msg, Value& body, Order order) {
         doc.AddMember("body", body, a);
         doc.AddMember("msg", msgValue, a);
     }
-    return JsonTools::toJsonText(doc);
+    return StringTools::toValidUtf8(JsonTools::toJsonText(doc));
 }
 
 std::string envelope(int code, const char* msg, const char* body, Order order) {
@@ -124,7 +125,7 @@ void ResponseTools::Error(char*& out, const char* msg) {
 }
 
 void ResponseTools::toString(rapidjson::Value& v, char*& out) {
-    StringTools::copyToBuffer(JsonTools::toJsonText(v).c_str(), out);
+    StringTools::copyToBuffer(StringTools::toValidUtf8(JsonTools::toJsonText(v)).c_str(), out);
 }
 
 void ResponseTools::LOG(std::string text, std::string tag) {

@@ -79,3 +79,60 @@ std::string StringTools::replaceAll(std::string text, std::string from, std::str
 }
 
 std::string StringTools::utf8ToGbk(const std::string& utf8) { return Platform::utf8ToGbk(utf8); }
+
+namespace {
+
+// Length of the well-formed sequence at text[at]; 0, with bad set to the length of the
+// ill-formed part to replace, when it is not one.
+size_t wellFormedLength(const std::string& text, size_t at, size_t& bad) {
+    const auto lead = static_cast<unsigned char>(text[at]);
+    if (lead < 0x80) return 1;
+    size_t length = 0;
+    unsigned char low = 0x80, high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        if (lead == 0xE0) low = 0xA0;
+        if (lead == 0xED) high = 0x9F;  // no surrogates
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        if (lead == 0xF0) low = 0x90;
+        if (lead == 0xF4) high = 0x8F;
+    } else {
+        bad = 1;
+        return 0;
+    }
+    for (size_t i = 1; i < length; ++i) {
+        if (at + i >= text.size()) {
+            bad = i;
+            return 0;
+        }
+        const auto next = static_cast<unsigned char>(text[at + i]);
+        if (next < (i == 1 ? low : 0x80) || next > (i == 1 ? high : 0xBF)) {
+            bad = i;
+            return 0;
+        }
+    }
+    return length;
+}
+
+} // namespace
+
+std::string StringTools::toValidUtf8(const std::string& text) {
+    static constexpr char replacement[] = "\xEF\xBF\xBD";
+    std::string out;
+    out.reserve(text.size());
+    for (size_t at = 0; at < text.size();) {
+        size_t bad = 0;
+        const size_t length = wellFormedLength(text, at, bad);
+        if (length > 0) {
+            out.append(text, at, length);
+            at += length;
+        } else {
+            out += replacement;
+            at += bad;
+        }
+    }
+    return out;
+}

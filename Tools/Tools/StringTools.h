@@ -19,6 +19,9 @@ public:
     static std::vector<std::string> split(std::string text, std::string delimiter);
     // Replaces until no occurrence is left, each search from the start.
     static std::string replaceAll(std::string text, std::string from, std::string to);
+    // The text with every byte sequence that is not well-formed UTF-8 replaced by U+FFFD,
+    // one per maximal ill-formed part, as Unicode recommends.
+    static std::string toValidUtf8(const std::string& text);
     // Code page 936; throws std::range_error("bad conversion").
     static std::string utf8ToGbk(const std::string& utf8);
 };

@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
+#include "tests/support/StrictEnvelope.h"
 
 namespace fs = std::filesystem;
 
@@ -64,6 +65,7 @@ protected:
         char* response = nullptr;
         call(response);
         std::string text = response ? response : "<null>";
+        expectStrictEnvelope(text);
         std::free(response);
         return text;
     }

@@ -20,7 +20,7 @@ constexpr const char* kLeftAddress = "A1B2C3D4E5F7";
 
 inline const std::string kTimeOutAnswer = R"({"code":600,"msg":"Ble handle error!!!","body":"Time out!!!"})";
 inline const std::string kPortError = R"({"code":700,"body":"","msg":"The SerialPort status error"})";
-inline const std::string kNothingUploaded = R"({"code":201,"body":""})";
+inline const std::string kNothingUploaded = R"({"code":201,"msg":"","body":""})";
 
 class DongleFixture : public LinkFixture {
 protected:

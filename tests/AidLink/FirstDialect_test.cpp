@@ -139,6 +139,15 @@ TEST_F(FirstDialectTest, RefusalsAndSilence) {
     EXPECT_EQ(call([&](char*& r) { api_.version(r); }), success("V1.2"));
 }
 
+// Bytes from the dongle that are not UTF-8 still give envelopes that a strict reader reads.
+TEST_F(FirstDialectTest, GarbledRepliesGiveValidEnvelopes) {
+    const std::string r = "\xEF\xBF\xBD";
+    dongle_->onText("AT", Reply::now("ER\xff\xc3"), 1);
+    EXPECT_EQ(call([&](char*& a) { api_.at(a); }), R"({"code":600,"msg":"Ble handle error!!!","body":"ER)" + r + r + "\"}");
+    dongle_->onText("AT+VERS?", Reply::now("OK+Get:V\x80" "1\r\n"), 1);
+    EXPECT_EQ(call([&](char*& a) { api_.version(a); }), success("V" + r + "1"));
+}
+
 // The upload listener writes nothing and ends at the first empty read. An aid's mode
 // report is handed to the decoder whole (its length byte says how long it is).
 TEST_F(FirstDialectTest, TheUploadListenerReportsLostLinksAndModeReports) {

@@ -31,6 +31,7 @@
 #include <termios.h>
 #include <unistd.h>
 #include <vector>
+#include "tests/support/StrictEnvelope.h"
 
 namespace LinkTest {
 
@@ -80,6 +81,7 @@ inline std::string readFile(const fs::path& path) {
 // Takes a response buffer: its text, and the buffer freed.
 inline std::string take(char*& response) {
     std::string text = response ? response : "<null>";
+    expectStrictEnvelope(text);
     std::free(response);
     response = nullptr;
     return text;

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <sstream>
 #include <vector>
+#include "tests/support/StrictEnvelope.h"
 
 namespace fs = std::filesystem;
 
@@ -73,6 +74,7 @@ std::string sync(const char* name) {
     char* response = nullptr;
     RemoteAPI().dataSyn(name, response);
     std::string text = response ? response : "<null>";
+    expectStrictEnvelope(text);
     std::free(response);
     return text;
 }

@@ -21,6 +21,7 @@
 #include <string>
 #include <unistd.h>
 #include <vector>
+#include "tests/support/StrictEnvelope.h"
 
 namespace AssistantTestSupport {
 
@@ -63,6 +64,7 @@ protected:
         char* response = nullptr;
         AlgorithmAPI().assistant(request.c_str(), response);
         std::string text = response ? response : "";
+        expectStrictEnvelope(text);
         std::free(response);
         return text;
     }

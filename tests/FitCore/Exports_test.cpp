@@ -10,6 +10,7 @@
 #include <string>
 #include <unistd.h>
 #include <vector>
+#include "tests/support/StrictEnvelope.h"
 
 namespace fs = std::filesystem;
 
@@ -38,6 +39,7 @@ protected:
         char* response = nullptr;
         function(request, response);
         std::string text = response ? response : "<null>";
+        expectStrictEnvelope(text);
         std::free(response);
         return text;
     }

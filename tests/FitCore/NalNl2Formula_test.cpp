@@ -19,6 +19,7 @@
 #include <string>
 #include <unistd.h>
 #include <vector>
+#include "tests/support/StrictEnvelope.h"
 
 namespace fs = std::filesystem;
 
@@ -77,6 +78,7 @@ protected:
         char* response = nullptr;
         FormulaNalNL2::getInstance().curveData(request, response);
         std::string text = response ? response : "<null>";
+        expectStrictEnvelope(text);
         std::free(response);
         return text;
     }

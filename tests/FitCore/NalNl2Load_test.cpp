@@ -15,6 +15,7 @@
 #include <string>
 #include <unistd.h>
 #include <vector>
+#include "tests/support/StrictEnvelope.h"
 
 namespace fs = std::filesystem;
 
@@ -38,6 +39,7 @@ std::string answer(const char* request) {
     char* response = nullptr;
     FormulaNalNL2::getInstance().curveData(request, response);
     std::string text = response ? response : "<null>";
+    expectStrictEnvelope(text);
     std::free(response);
     return text;
 }

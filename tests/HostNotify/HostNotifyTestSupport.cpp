@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 #include <unistd.h>
+#include "tests/support/StrictEnvelope.h"
 
 namespace fs = std::filesystem;
 
@@ -140,6 +141,7 @@ std::string notify(const ExportForm& form, unsigned int wParam, long lParam)
     char* response = nullptr;
     form.message(wParam, lParam, response);
     std::string text = response ? response : "<null>";
+    expectStrictEnvelope(text);
     std::free(response);
     return text;
 }

@@ -55,6 +55,26 @@ TEST(StringToolsTest, Utf8ToGbk) {
     EXPECT_THROW(StringTools::utf8ToGbk("\xf0\x9f\x98\x80"), std::range_error);
 }
 
+TEST(StringToolsTest, ToValidUtf8ReplacesEachIllFormedPart) {
+    const std::string r = "\xEF\xBF\xBD";
+    const struct {
+        const char* label;
+        std::string in, out;
+    } cases[] = {
+        {"ASCII and control bytes", std::string("a\0\x7f", 3), std::string("a\0\x7f", 3)},
+        {"two to four bytes", "\xc3\xa9\xe4\xb8\xad\xf0\x9f\x98\x80", "\xc3\xa9\xe4\xb8\xad\xf0\x9f\x98\x80"},
+        {"lone continuation", "a\x80" "b", "a" + r + "b"},
+        {"lead never used", "\xc0\xaf\xff", r + r + r},
+        {"cut at the end", "a\xe4\xb8", "a" + r},
+        {"cut before ASCII", "\xf0\x9f\x98z", r + "z"},
+        {"surrogate", "\xed\xa0\x80", r + r + r},
+        {"above U+10FFFF", "\xf4\x90\x80\x80", r + r + r + r},
+        {"overlong three bytes", "\xe0\x80\xaf", r + r + r},
+        {"empty", "", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(StringTools::toValidUtf8(c.in), c.out) << c.label;
+}
+
 TEST(JsonToolsTest, MemberReadersFollowTheirTable) {
     auto doc = parse(R"({"hex":"1A","hex0x":"0x1a","empty":"","num":26,"bad":"zz","t":true,"n":null,
         "text":"3abc","word":"abc","f":7.9,"nf":-7.9,"ftext":"7.9","half":2.5,"nhalf":-2.5,"rtext":"2.49",
@@ -137,6 +157,21 @@ TEST(JsonParserTest, RefusesWhatIsNotOneJsonValue) {
     EXPECT_FALSE(JsonParser::parse(doc, "NaN"));
     EXPECT_TRUE(JsonParser::parse(doc, " [1]\n"));
     EXPECT_TRUE(JsonParser::parse(doc, "null"));
+}
+
+TEST(JsonParserTest, OnlyAWholeByteOrderMarkIsSkipped) {
+    const struct {
+        std::string text;
+        bool parses;
+    } cases[] = {
+        {"\xEF\xBB\xBF{}", true},       {"\xEF\xBB\xBF \r\n[1] ", true}, {"\xEF\xBB{}", false},
+        {"\xEF{}", false},                {"\xBB\xBF{}", false},             {"\xEF\xBB\xBF", false},
+        {"\xEF\xBB\xBF\xEF\xBB\xBF{}", false}, {" \xEF\xBB\xBF{}", false},
+    };
+    for (const auto& c : cases) {
+        rapidjson::Document doc;
+        EXPECT_EQ(JsonParser::parse(doc, c.text.data(), c.text.size()), c.parses) << testing::PrintToString(c.text);
+    }
 }
 
 TEST(JsonParserTest, DeepNestingDoesNotParse) {

@@ -15,7 +15,7 @@ namespace {
 constexpr char kLostText[] = "OK+LOST";
 constexpr int kLostTextBytes = sizeof kLostText - 1;
 constexpr const char* kLostAnswer = R"({"data":"OK+LOST","busiType":"Lost"})";
-constexpr const char* kNothingAnswer = R"({"code":201,"body":""})";
+constexpr const char* kNothingAnswer = R"({"code":201,"msg":"","body":""})";
 // An aid's report: a lead byte, then FE 68 ctrl L ... CS 16, L + 7 bytes in all.
 constexpr int kLengthOffset = 4;
 constexpr int kReportOverhead = 7;
