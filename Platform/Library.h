@@ -9,11 +9,18 @@ public:
     // "NAL-NL2.dll" -> "libNAL-NL2.so"; a name without ".dll" is kept as it is.
     static std::string moduleFileName(const std::string& windowsName);
 
-    // Loads by bare name (beside the loading library, or on the loader's path).
+    // The folder of the library (or program) that holds this code, found with dladdr;
+    // empty when it cannot be told.
+    static std::string ownFolder();
+    // Loads the module file from ownFolder() by its path.
+    static void* loadBeside(const std::string& windowsName);
+    // Loads by bare name (the loader's path, and the caller's RUNPATH where the loader
+    // can tell the caller: a sanitizer's interceptor hides it).
     static void* loadBare(const std::string& windowsName);
     // Loads "./lib/" + the module file name by its path.
     static void* loadFromLibFolder(const std::string& windowsName);
-    // Bare name first, then the "./lib/" folder; nullptr when both fail.
+    // Beside the loading library, then by bare name, then the "./lib/" folder; nullptr
+    // when all fail (lastError then tells the last failure).
     static void* load(const std::string& windowsName);
 
     static void* symbol(void* handle, const char* name);

@@ -25,6 +25,24 @@ std::string Library::moduleFileName(const std::string& windowsName) {
     return windowsName;
 }
 
+std::string Library::ownFolder() {
+    Dl_info info{};
+    if (!dladdr(reinterpret_cast<void*>(&Library::ownFolder), &info) || !info.dli_fname) return {};
+    const std::string file = info.dli_fname;
+    const auto slash = file.find_last_of('/');
+    if (slash == std::string::npos) return {};
+    return file.substr(0, slash + 1);
+}
+
+void* Library::loadBeside(const std::string& windowsName) {
+    const std::string folder = ownFolder();
+    if (folder.empty()) {
+        lastLoaderError = "the loading library's folder is not known";
+        return nullptr;
+    }
+    return openPath(folder + moduleFileName(windowsName));
+}
+
 void* Library::loadBare(const std::string& windowsName) { return openPath(moduleFileName(windowsName)); }
 
 void* Library::loadFromLibFolder(const std::string& windowsName) {
@@ -32,8 +50,9 @@ void* Library::loadFromLibFolder(const std::string& windowsName) {
 }
 
 void* Library::load(const std::string& windowsName) {
-    void* handle = loadBare(windowsName);
-    return handle ? handle : loadFromLibFolder(windowsName);
+    if (void* handle = loadBeside(windowsName)) return handle;
+    if (void* handle = loadBare(windowsName)) return handle;
+    return loadFromLibFolder(windowsName);
 }
 
 void* Library::symbol(void* handle, const char* name) {

@@ -1,17 +1,17 @@
 #include "Standins/NalNl2/StandinCallLog.h"
 
 #include <charconv>
+#include <deque>
 #include <mutex>
 #include <type_traits>
 #include <utility>
-#include <vector>
 
 namespace NalNl2Standin {
 namespace {
 
 struct CallLog {
     std::mutex mutex;
-    std::vector<std::pair<std::string, std::string>> calls; // function, whole line
+    std::deque<std::pair<std::string, std::string>> calls; // function, whole line
     std::string snapshot; // what standinCallLog last handed out
 };
 
@@ -41,6 +41,7 @@ void recordCall(const std::string& function, const std::string& arguments) {
     CallLog& log = callLog();
     std::lock_guard<std::mutex> lock(log.mutex);
     log.calls.emplace_back(function, function + " " + arguments + "\n");
+    while (log.calls.size() > callLogLimit) log.calls.pop_front();
 }
 
 std::string formatNumber(double value) {

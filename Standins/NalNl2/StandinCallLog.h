@@ -5,9 +5,11 @@
 // given; arrays are written "[v0 v1 ...]" in shortest round-trip form (9 entries
 // for audiograms, 19 for the work arrays, "null" for a null pointer). A test
 // that opens the library by the same path gets the same instance, so it reads
-// what the code under test did.
+// what the code under test did. Only the newest callLogLimit calls are kept, so
+// a long run cannot grow the record without bound.
 #include "Platform/Export.h"
 
+#include <cstddef>
 #include <string>
 
 extern "C" {
@@ -22,6 +24,8 @@ VARNELO_EXPORT void standinClearCallLog();
 } // extern "C"
 
 namespace NalNl2Standin {
+
+constexpr std::size_t callLogLimit = 10000;
 
 void recordCall(const std::string& function, const std::string& arguments);
 std::string formatNumber(double value);

@@ -117,6 +117,21 @@ TEST_F(FitCoreExportTest, HandlingThatThrowsAnswers500ThenTheTime) {
     EXPECT_NE(info.find("] - Handle time:", error), std::string::npos);
 }
 
+// The prescription library lies beside libFitCore.so, and the folder holds no lib/: it is
+// found through the loading library's own folder, also under the sanitizers.
+TEST_F(FitCoreExportTest, TargetCurveDataFindsThePrescriptionLibraryBesideItself) {
+    ASSERT_FALSE(fs::exists(root_ / "lib"));
+    const char* request =
+        R"({"dateOfBirth":19800101,"gender":1,"exp":2,"tonal":3,"nLevel":65,"ac":[20,20,20,20,20,20,20,20,20,20,20,20,20]})";
+    const std::string before = log("info");
+    const std::string answer = call("targetCurveData", request);
+    EXPECT_EQ(answer.rfind(R"({"code":200,"msg":"","body":[{"x":125.0,"y":)", 0), 0u) << answer;
+    const std::string info = log("info").substr(before.size());
+    EXPECT_EQ(count(info, "] - Handle time:"), 1u) << info;
+    EXPECT_NE(info.find("[AlgorithmProvider.cpp-"), std::string::npos) << info;
+    EXPECT_EQ(call("targetCurveData", "abc").find(R"({"code":)"), 0u);
+}
+
 TEST_F(FitCoreExportTest, StartUpTextIsLoggedOnceInCodePage936) {
     call("curveData", "{}");
     call("curveData", "{}");

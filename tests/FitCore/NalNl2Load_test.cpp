@@ -106,7 +106,7 @@ protected:
         command += std::string(" ") + kProbeRequestVariable + "='" + kRequest + "'";
         if (!lateLibrary.empty()) command += std::string(" ") + kProbeLateLibraryVariable + "='" + lateLibrary + "'";
         // Environments are set up only when some test is selected; a quick one is.
-        command += " '" + programPath() + "' --gtest_filter=NalNl2ChildTest.* 2>&1";
+        command += " '" + placedProgram() + "' --gtest_filter=NalNl2ChildTest.* 2>&1";
 
         ProbeResult result;
         FILE* pipe = popen(command.c_str(), "r");
@@ -133,6 +133,19 @@ protected:
             }
         }
         return result;
+    }
+
+    // The binding looks beside the code that loads first, here the test program itself:
+    // the child runs a link of it in a folder of the test's own, not in the build folder.
+    std::string placedProgram() {
+        const fs::path placed = root_ / "program" / fs::path(programPath()).filename();
+        if (!fs::exists(placed)) {
+            fs::create_directories(placed.parent_path());
+            std::error_code failed;
+            fs::create_hard_link(programPath(), placed, failed);
+            if (failed) fs::copy_file(programPath(), placed);
+        }
+        return placed.string();
     }
 
     static std::string programPath() {
@@ -182,6 +195,16 @@ TEST_F(NalNl2LoadTest, LibraryIsLoadedFromTheLibFolder) {
     EXPECT_TRUE(isTargetAnswer(result.response)) << result.output;
     EXPECT_EQ(result.calls, kCallsPerRequest) << result.output;
     EXPECT_EQ(count(result.warn, "NL2 65 output-response:["), 1u) << result.warn;
+}
+
+TEST_F(NalNl2LoadTest, TheLoadingCodesFolderComesFirst) {
+    // Beside the program: found there, before the loader's path and the lib/ folder.
+    placedProgram();
+    fs::create_symlink(kFull, root_ / "program" / "libNAL-NL2.so");
+    placeInLibFolder(kWithoutSetBwc);
+    const ProbeResult result = probe(VARNELO_BIN "/missing");
+    EXPECT_TRUE(isTargetAnswer(result.response)) << result.output;
+    EXPECT_EQ(result.calls, kCallsPerRequest) << result.output;
 }
 
 TEST_F(NalNl2LoadTest, BareNameComesBeforeTheLibFolder) {

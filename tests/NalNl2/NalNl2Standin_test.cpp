@@ -267,6 +267,18 @@ TEST_F(NalNl2StandinTest, OpeningTheSamePathSharesTheRecord) {
     EXPECT_EQ(std::string(second.callLog()), "SetGender 1\n");
 }
 
+// A long run keeps only the newest calls: the record cannot grow without bound.
+TEST_F(NalNl2StandinTest, TheRecordKeepsOnlyTheNewestCalls) {
+    const int limit = static_cast<int>(NalNl2Standin::callLogLimit);
+    library.clearCallLog();
+    for (int i = 0; i < limit + 25; ++i) library.setExperience(i);
+    EXPECT_EQ(library.callCount(nullptr), limit);
+    const std::string log = library.callLog();
+    EXPECT_EQ(log.rfind("SetExperience 25\n", 0), 0u) << log.substr(0, 40);
+    const std::string newest = "SetExperience " + std::to_string(limit + 24) + "\n";
+    EXPECT_EQ(log.substr(log.size() - newest.size()), newest);
+}
+
 TEST(NalNl2StandinMissingTest, LacksOnlySetBwc) {
     StandinLibrary missing{NALNL2_MISSING_LIBRARY_PATH};
     ASSERT_NE(missing.handle, nullptr) << dlerror();
