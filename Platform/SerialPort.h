@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -38,6 +39,16 @@ public:
         std::size_t written = 0;
     };
 
+    // The line's error counters, as the driver counts them since the device appeared.
+    struct LineCounters {
+        int frame = 0, overrun = 0, parity = 0, brk = 0, bufOverrun = 0;
+    };
+    // Reads the counters of an open descriptor; false when the device keeps none (a
+    // pseudo-terminal). Tests install their own, since no pseudo-terminal raises line
+    // errors; nullptr restores the driver's (TIOCGICOUNT).
+    using CounterReader = std::function<bool(int descriptor, LineCounters& counters)>;
+    static void installCounterReader(CounterReader reader);
+
     // Opens and configures the device; nullptr on any failure (nothing stays open then).
     // descriptor receives the descriptor obtained, or -1 when the device could not be had.
     static std::shared_ptr<SerialPort> open(const std::string& path, const Settings& settings, int& descriptor);
@@ -58,9 +69,7 @@ public:
     bool isClosed() const;
 
 private:
-    struct Counters {
-        int frame = 0, overrun = 0, parity = 0, brk = 0, bufOverrun = 0;
-    };
+    using Counters = LineCounters;
 
     SerialPort(int fd, int wakeFd);
     // Marks one operation in progress; false when the port is closed.

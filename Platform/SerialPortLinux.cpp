@@ -146,7 +146,25 @@ bool SerialPort::isClosed() const {
     return closed_;
 }
 
+namespace {
+
+std::mutex counterReaderMutex;
+SerialPort::CounterReader installedCounterReader;
+
+} // namespace
+
+void SerialPort::installCounterReader(CounterReader reader) {
+    std::lock_guard<std::mutex> lock(counterReaderMutex);
+    installedCounterReader = std::move(reader);
+}
+
 bool SerialPort::readCounters(Counters& counters) const {
+    CounterReader reader;
+    {
+        std::lock_guard<std::mutex> lock(counterReaderMutex);
+        reader = installedCounterReader;
+    }
+    if (reader) return reader(fd_, counters);
     serial_icounter_struct icount{};
     if (ioctl(fd_, TIOCGICOUNT, &icount) != 0) return false;
     counters.frame = icount.frame;

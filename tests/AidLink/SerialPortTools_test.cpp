@@ -1,6 +1,9 @@
 #include "AidLink/Ports/SerialPortTools.h"
 
 #include "LinkTestSupport.h"
+#include "Platform/SerialPort.h"
+
+#include <mutex>
 
 #include <thread>
 
@@ -117,6 +120,54 @@ TEST_F(SerialPortToolsTest, WritesAndLogsTheBytesInHex) {
     }
     EXPECT_EQ(hex.size(), 60u);
     EXPECT_EQ(hex.substr(0, 9), "41 54 2b ");
+}
+
+// Line errors, which a pseudo-terminal never raises, counted by an injected reader: each
+// refuses the next write or read once, logged with its bit, and the port goes on after it.
+TEST_F(SerialPortToolsTest, EachLineErrorRefusesTheNextWriteAndReadOnce) {
+    using Counters = Platform::SerialPort::LineCounters;
+    const struct {
+        const char* label;
+        int Counters::*counter;
+        uint32_t flag;
+    } cases[] = {
+        {"receive overflow", &Counters::bufOverrun, Platform::SerialPort::errorRxOverflow},
+        {"overrun", &Counters::overrun, Platform::SerialPort::errorOverrun},
+        {"parity", &Counters::parity, Platform::SerialPort::errorParity},
+        {"framing", &Counters::frame, Platform::SerialPort::errorFrame},
+        {"break", &Counters::brk, Platform::SerialPort::errorBreak},
+    };
+    std::mutex mutex;
+    Counters counters;
+    Platform::SerialPort::installCounterReader([&](int, Counters& out) {
+        std::lock_guard<std::mutex> lock(mutex);
+        out = counters;
+        return true;
+    });
+    PtyPair pty;
+    SerialPortTools port;
+    ASSERT_TRUE(openAt(port, pty.path()));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::string logged = "SerialPort Error:" + std::to_string(c.flag);
+        const size_t before = countLog(logged, spdlog::level::err);
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            ++(counters.*c.counter);
+        }
+        EXPECT_EQ(port.sendByte("AT", 2), -1);
+        EXPECT_EQ(port.sendByte("AT", 2), 2);
+        EXPECT_EQ(pty.read(2), "AT");
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            ++(counters.*c.counter);
+        }
+        char* buffer = nullptr;
+        EXPECT_EQ(port.receiveByte(buffer), -1);
+        std::free(buffer);
+        EXPECT_EQ(countLog(logged, spdlog::level::err), before + 2);
+    }
+    Platform::SerialPort::installCounterReader(nullptr);
 }
 
 TEST_F(SerialPortToolsTest, ReadsWhatIsQueuedWithATerminatingZero) {
