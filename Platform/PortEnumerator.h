@@ -20,6 +20,9 @@ public:
     // The installed source's list, else the system's.
     static std::vector<SerialPortInfo> presentPorts();
     static std::vector<SerialPortInfo> systemPorts();
+    // The tty devices of <sysfsRoot>/class/tty ("/sys" on the machine itself), sorted by
+    // device path, each named after its USB product string or, off USB, its driver.
+    static std::vector<SerialPortInfo> sysfsPorts(const std::string& sysfsRoot);
     // Replaces the enumeration in this process; nullptr restores the system's.
     static void install(Source source);
 };

@@ -54,10 +54,12 @@ bool isRealUart(const std::string& devicePath) {
     return real;
 }
 
-std::vector<SerialPortInfo> sysfsPorts() {
+} // namespace
+
+std::vector<SerialPortInfo> PortEnumerator::sysfsPorts(const std::string& sysfsRoot) {
     std::vector<SerialPortInfo> ports;
     std::error_code error;
-    fs::directory_iterator entries("/sys/class/tty", error);
+    fs::directory_iterator entries(fs::path(sysfsRoot) / "class" / "tty", error);
     if (error) return ports;
     for (const auto& entry : entries) {
         const std::string tty = entry.path().filename().string();
@@ -76,6 +78,8 @@ std::vector<SerialPortInfo> sysfsPorts() {
               [](const SerialPortInfo& a, const SerialPortInfo& b) { return a.devicePath < b.devicePath; });
     return ports;
 }
+
+namespace {
 
 std::vector<SerialPortInfo> virtualPorts() {
     std::vector<SerialPortInfo> ports;
@@ -99,7 +103,7 @@ std::vector<SerialPortInfo> virtualPorts() {
 } // namespace
 
 std::vector<SerialPortInfo> PortEnumerator::systemPorts() {
-    std::vector<SerialPortInfo> ports = sysfsPorts();
+    std::vector<SerialPortInfo> ports = sysfsPorts("/sys");
     std::vector<SerialPortInfo> extra = virtualPorts();
     ports.insert(ports.end(), extra.begin(), extra.end());
     return ports;
