@@ -1,5 +1,6 @@
 #include "DbSync/Sync/ScriptSession.h"
 
+#include <Poco/Exception.h>
 #include <Poco/NumberParser.h>
 
 #include <algorithm>
@@ -27,6 +28,12 @@ bool ScriptSession::armNextWait() {
     const Poco::Timespan wait = std::min<Poco::Timespan::TimeDiff>(perRead_.totalMicroseconds(), left);
     if (connected()) socket().setReceiveTimeout(wait);
     return true;
+}
+
+bool ScriptSession::pastDeadline() {
+    // The last wait was cut to what was left of the whole download.
+    if (Clock::now() + std::chrono::milliseconds(5) >= deadline_) late_ = true;
+    return late_;
 }
 
 ScriptSession::Body ScriptSession::readBody(const Poco::Net::HTTPResponse& response, size_t limitBytes,
@@ -73,7 +80,13 @@ ScriptSession::Body ScriptSession::readBytes(size_t count, std::string& text) {
     char piece[readPieceBytes];
     while (count > 0) {
         if (!armNextWait()) return Body::TooSlow;
-        const int n = read(piece, static_cast<std::streamsize>(std::min(count, sizeof piece)));
+        int n = 0;
+        try {
+            n = read(piece, static_cast<std::streamsize>(std::min(count, sizeof piece)));
+        } catch (const Poco::TimeoutException&) {
+            if (pastDeadline()) return Body::TooSlow;
+            throw;
+        }
         if (n <= 0) return Body::Cut;
         text.append(piece, static_cast<size_t>(n));
         count -= static_cast<size_t>(n);
@@ -85,7 +98,13 @@ bool ScriptSession::readLine(std::string& line) {
     line.clear();
     for (;;) {
         if (!armNextWait()) return false;
-        const int c = get();
+        int c = 0;
+        try {
+            c = get();
+        } catch (const Poco::TimeoutException&) {
+            if (pastDeadline()) return false;
+            throw;
+        }
         if (c == std::char_traits<char>::eof()) return false;
         if (c == '\n') break;
         if (line.size() >= lineLimitBytes) return false;

@@ -31,6 +31,8 @@ private:
     Body readBytes(size_t count, std::string& text);
     // One line without its line end; false when the body ends first.
     bool readLine(std::string& line);
+    // After a wait that timed out: true (and late) when the whole download's time is up.
+    bool pastDeadline();
 
     Poco::Timespan perRead_;
     Clock::time_point deadline_;
