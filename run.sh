@@ -5,12 +5,13 @@
 #                            test, then install into a temporary prefix and check what lands there
 #   ./run.sh test-sanitize   the tests in an AddressSanitizer + UndefinedBehaviorSanitizer build
 #   ./run.sh test-tsan       the concurrency tests in a ThreadSanitizer build
+#   ./run.sh fuzz            each libFuzzer harness for FUZZ_SECONDS (10) under ASan + UBSan
 # Each command has a build folder of its own, so that none changes another's options.
 set -euo pipefail
 cd "$(dirname "$0")"
 
 packages=(g++ cmake make pkg-config libspdlog-dev libfmt-dev rapidjson-dev libpoco-dev
-          libsqlite3-dev sqlite3 libgtest-dev libgmock-dev libbenchmark-dev)
+          libsqlite3-dev sqlite3 libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev)
 
 install_missing() {
     local missing=()
@@ -74,8 +75,23 @@ test-tsan)
     build build-tsan -DVARNELO_TSAN=ON -DVARNELO_TESTS=ON -DVARNELO_BENCH=OFF
     TSAN_OPTIONS=halt_on_error=1 run_tests build-tsan -L concurrency
     ;;
+fuzz)
+    CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARNELO_FUZZ=ON \
+        -DVARNELO_SANITIZE=ON -DVARNELO_TESTS=OFF -DVARNELO_BENCH=OFF >/dev/null
+    cmake --build build-fuzz -j"$jobs" --target fuzzers
+    work=$(mktemp -d)
+    trap 'rm -rf "$work"' EXIT
+    for seeds in fuzz/corpus/*/; do
+        harness=$(basename "$seeds")
+        mkdir -p "$work/$harness"
+        echo "== $harness"
+        (cd "$work" && UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 "$OLDPWD/build-fuzz/bin/${harness}_fuzz" \
+            -max_total_time="${FUZZ_SECONDS:-10}" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+            "$work/$harness" "$OLDPWD/$seeds")
+    done
+    ;;
 *)
-    echo "usage: $0 [demo|test|test-sanitize|test-tsan]" >&2
+    echo "usage: $0 [demo|test|test-sanitize|test-tsan|fuzz]" >&2
     exit 2
     ;;
 esac

@@ -1,0 +1,47 @@
+// A data request's text and the DSP reply decoders of each chip family. The input is the
+// request text, a zero byte, then the reply bytes; the first byte picks the family and
+// the operation when the text names none, so that every decoder is reached.
+#include "AidLink/Protocol/ProtocolChipFactory.h"
+#include "FuzzSupport.h"
+#include "Tools/Protocol/ChipType.h"
+
+#include <cstring>
+#include <string>
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    Fuzz::silenceLogs();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const Fuzz::Input input = Fuzz::split(data, size);
+    const size_t zero = input.text.find('\0');
+    std::string request = input.text.substr(0, zero);
+    const std::string reply = zero == std::string::npos ? std::string() : input.text.substr(zero + 1);
+    if (request.empty()) {
+        request = "{\"chipType\":" + std::to_string(input.selector % 3) +
+                  ",\"protocolType\":" + std::to_string((input.selector >> 2) % 9) + ",\"DI0\":" +
+                  std::to_string(input.selector >> 4) + "}";
+    }
+    auto factory = protocol::ProtocolChipFactory::createFactory(request.c_str());
+    if (factory) {
+        char* out = nullptr;
+        if (factory->checkParams(out) == 0) {
+            uint8_t frame[protocol::ProtocolBase::frameBufferBytes] = {};
+            factory->coreHandle(frame);
+        }
+        Fuzz::release(out);
+        char* text = nullptr;
+        factory->responseHandle(reinterpret_cast<const uint8_t*>(reply.data()), static_cast<int>(reply.size()), text, 0);
+        Fuzz::release(text);
+    }
+    // The upload decoders of the three families read the same bytes.
+    auto upload = protocol::ProtocolChipFactory::createUploadFactory(input.selector % 3);
+    if (upload) {
+        char* text = nullptr;
+        upload->responseHandle(reinterpret_cast<const uint8_t*>(input.text.data()), static_cast<int>(input.text.size()),
+                               text, 0);
+        Fuzz::release(text);
+    }
+    return 0;
+}
