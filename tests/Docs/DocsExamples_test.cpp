@@ -131,7 +131,8 @@ TEST_F(DocsExamplesTest, AnswersAreThoseShown) {
     BackgroundProgram dongle({DONGLE_EMULATOR_PROGRAM, "--dialect", "1"});
     ASSERT_FALSE(dongle.firstLine().empty()) << "the dongle emulator did not start";
     setenv("VIRTUAL_SERIAL_PORTS", dongle.firstLine().c_str(), 1);
-    ScriptServer server;
+    // The host program loads the shipped library, which asks its own port.
+    ScriptServer server(ScriptServer::fixedPort);
     server.serve("docsExample", {200,
                                  "CREATE TABLE IF NOT EXISTS client_version(id INTEGER PRIMARY KEY, name TEXT);;;"
                                  "INSERT OR REPLACE INTO client_version VALUES(1, 'docs')"});
