@@ -1,7 +1,9 @@
 // Zuna requests through BleAPI::data against the emulated dongle with an emulated Zuna aid
-// behind it, in the wired mode (item by item) and the first dialect (the image).
+// behind it, in the wired mode (item by item) and the first dialect (the image); the
+// requests of one frame through the second dialect's records.
 #include "AidLink/Protocol/Zuna/ZunaImageCodec.h"
 #include "DongleTestSupport.h"
+#include "SecondDialectTestSupport.h"
 #include "Standins/Dongle/aid/ZunaAid.h"
 #include "Tools/Protocol/Utils/TransferHelper.h"
 #include "Tools/Tools/JsonTools.h"
@@ -270,6 +272,73 @@ INSTANTIATE_TEST_SUITE_P(Zuna, ZunaEndToEnd, ::testing::ValuesIn(kLines),
                              return info.param.load == Standins::loadWiredMode ? std::string("Wired")
                                                                                : std::string("FirstDialect");
                          });
+
+// The second dialect carries the Orvo-format requests in "AT+DATA" records and the Zuna
+// frames in "AT+PCDA" records; the answers are those of the wired mode.
+class ZunaSecondDialectData : public SecondDialectFixture {
+protected:
+    void SetUp() override {
+        SecondDialectFixture::SetUp();
+        startSecondDialect();
+        ASSERT_EQ(call([&](char*& r) { api_.conn(0, kRightAddress, r, 0); }), success("OK+CONN0S"));
+        aid_.attach(*dongle_, AidCarrier::SecondDialect);
+        aid_.setInfo({0xAB, 0xCD});
+        dongle_->clearRecords();
+    }
+
+    void TearDown() override {
+        SerialPort::BleFactoryChannel::releaseInstance();
+        DongleFixture::TearDown();
+    }
+
+    ZunaAid aid_{0};
+};
+
+TEST_F(ZunaSecondDialectData, EachRequestGoesOutInItsRecord) {
+    const std::string kPcda = "AT+PCDA0:";
+    const std::string kData = "AT+DATA0:";
+    const struct {
+        std::string request;
+        ZunaFault fault;
+        std::string head;     // the record's head
+        std::string frame;    // the frame it carries, when checked byte for byte; else a Zuna frame
+        std::string response; // a prefix of the answer
+    } kCases[] = {
+        {R"({"chipType":1,"protocolType":0,"DI0":0,"DI1":8})", ZunaFault::None, kData,
+         std::string("\xFE\x68\x11\x02\x00\x08\x83\x16", 8),
+         R"({"code":200,"msg":"","body":{"Series":"Zuna"}})"},
+        {R"({"chipType":1,"protocolType":1,"DI0":1,"DI1":0})", ZunaFault::None, kData,
+         std::string("\xFE\x68\x1C\x02\x01\x00\x87\x16", 8), kEmptySuccess},
+        {R"({"chipType":1,"protocolType":4,"protocolIndex":21,"mode":0,"channel":0,"cfg":{"overall_gain":4}})",
+         ZunaFault::None, kPcda, "", kEmptySuccess},
+        {R"({"chipType":1,"protocolType":4,"protocolIndex":21,"mode":0,"channel":0,"cfg":{"overall_gain":4}})",
+         ZunaFault::Refuse, kPcda, "", kDspError},
+        {R"({"chipType":1,"protocolType":7})", ZunaFault::None, kPcda, "\xFE\x01\x01\x98\xEF", kEmptySuccess},
+        {R"({"chipType":1,"protocolType":7})", ZunaFault::BadCrc, kPcda, "\xFE\x01\x01\x98\xEF", kDspPrefix},
+        {R"({"chipType":1,"protocolType":8,"DI0":"0a"})", ZunaFault::None, kPcda, "", success("ABCD")},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.request);
+        aid_.setFault(c.fault, 1);
+        const std::string response = data(0, c.request);
+        EXPECT_EQ(response.rfind(c.response, 0), 0u) << response;
+        const std::vector<std::string> sent = written();
+        ASSERT_EQ(sent.size(), 1u);
+        ASSERT_EQ(sent[0].rfind(c.head, 0), 0u) << sent[0];
+        const std::size_t colon = sent[0].find(':', c.head.size());
+        ASSERT_NE(colon, std::string::npos);
+        const std::string frame = sent[0].substr(colon + 1);
+        EXPECT_EQ(sent[0].substr(c.head.size(), colon - c.head.size()), std::to_string(frame.size()));
+        if (c.frame.empty()) {
+            EXPECT_EQ(frame.front(), '\xFE');
+            EXPECT_EQ(frame.back(), '\xEF');
+        } else {
+            EXPECT_EQ(frame, c.frame);
+        }
+    }
+    EXPECT_EQ(aid_.writtenItems().size(), 2u);
+    EXPECT_EQ(aid_.refusedFrames(), 0u);
+}
 
 } // namespace
 } // namespace LinkTest
