@@ -11,7 +11,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 packages=(g++ cmake make pkg-config libspdlog-dev libfmt-dev rapidjson-dev libpoco-dev
-          libsqlite3-dev sqlite3 libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev)
+          libsqlite3-dev sqlite3 libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev ccache)
 
 install_missing() {
     local missing=()
@@ -27,10 +27,22 @@ install_missing() {
 
 jobs=$(nproc 2>/dev/null || echo 4)
 
-build() {  # build <dir> [cmake options]
+# Builds go through ccache: the test build reuses what the demo build compiled, whatever the
+# build folder (paths are hashed relative to this folder).
+export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
+launcher=()
+if command -v ccache >/dev/null 2>&1; then
+    launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+fi
+
+configure() {  # configure <dir> [cmake options]
     local dir=$1; shift
-    cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
-    cmake --build "$dir" -j"$jobs"
+    cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" "$@" >/dev/null
+}
+
+build() {  # build <dir> [cmake options]
+    configure "$@"
+    cmake --build "$1" -j"$jobs"
 }
 
 run_tests() {  # run_tests <dir> [ctest options]
@@ -72,7 +84,9 @@ test-sanitize)
     ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 run_tests build-sanitize
     ;;
 test-tsan)
-    build build-tsan -DVARNELO_TSAN=ON -DVARNELO_TESTS=ON -DVARNELO_BENCH=OFF
+    # Only the test programs that hold concurrency tests (and what they need).
+    configure build-tsan -DVARNELO_TSAN=ON -DVARNELO_TESTS=ON -DVARNELO_BENCH=OFF
+    cmake --build build-tsan -j"$jobs" --target AidLinkTests FitCoreTests ToolsTests HostNotifyTests PlatformWindowTests
     TSAN_OPTIONS=halt_on_error=1 run_tests build-tsan -L concurrency
     ;;
 fuzz)
