@@ -2,6 +2,7 @@
 // the exports of the built library as a host calls them.
 #include "FitCore/Data/AlgorithmDataHelper.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/FitCoreCopyTest.h"
 #include "tests/support/TestFolder.h"
 #include "FitCore/curve/AlgorithmCurveFactory.h"
 #include "FitCore/curve/Kesta/KestaKernels.h"
@@ -396,52 +397,15 @@ TEST_F(KestaCurveTest, TextThatIsNotANumberLeavesTheFlowByException) {
 
 // ---- Through the built library ---------------------------------------------------------------
 
-using Export = void (*)(const char*, char*&);
-
 // The library loaded as a host loads it, run in a folder that holds a copy of the repository's
 // conf/ (its "KS16B" model tables). A copy of the library, so that its data holder and logger
 // are made here even when another suite of this program loaded the built one first.
-class KestaCurveExportTest : public ::testing::Test {
+class KestaCurveExportTest : public FitCoreCopyTest {
 protected:
-    static void SetUpTestSuite() {
-        previous_ = fs::current_path();
-        root_ = fs::temp_directory_path() / ("fitcore-kesta-exports-" + std::to_string(getpid()));
-        fs::remove_all(root_);
-        fs::create_directories(root_);
-        fs::copy(VARNELO_CONF, root_ / "conf", fs::copy_options::recursive);
-        fs::current_path(root_);
-        fs::copy_file(VARNELO_BIN "/libFitCore.so", root_ / "libFitCore.so");
-        library_ = dlopen((root_ / "libFitCore.so").c_str(), RTLD_NOW | RTLD_LOCAL);
-    }
-    static void TearDownTestSuite() {
-        fs::current_path(previous_);
-        fs::remove_all(root_);
-    }
+    static void SetUpTestSuite() { enter("fitcore-kesta-exports"); }
+    static void TearDownTestSuite() { leave(); }
 
-    static Document call(const char* name, const Document& request) {
-        auto function = reinterpret_cast<Export>(dlsym(library_, name));
-        if (!function) return parsed("{}");
-        char* response = nullptr;
-        function(text(request).c_str(), response);
-        Document answer = parsed(response ? response : "{}");
-        std::free(response);
-        return answer;
-    }
-
-    static std::string log(const char* level) {
-        std::string content;
-        for (const auto& entry : fs::directory_iterator(root_ / "log")) {
-            if (entry.path().filename().string().rfind(level, 0) != 0) continue;
-            std::ifstream in(entry.path(), std::ios::binary);
-            std::stringstream s;
-            s << in.rdbuf();
-            content += s.str();
-        }
-        return content;
-    }
-
-    static inline void* library_ = nullptr;
-    static inline fs::path previous_, root_;
+    static Document call(const char* name, const Document& request) { return parsed(callText(name, text(request))); }
 };
 
 // The "KS16B" tables of conf/dict.json.

@@ -6,6 +6,7 @@
 #include "FitCore/Data/AlgorithmDataHelper.h"
 #include "FitCore/curve/AlgorithmCurveFactory.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/FitCoreCopyTest.h"
 #include "tests/support/TestFolder.h"
 
 #include <gtest/gtest.h>
@@ -365,51 +366,14 @@ TEST_F(OrvoCurveTest, CodesWithoutATableEntryAreRefused) {
 
 // ---- Through the built library ---------------------------------------------------------------
 
-using Export = void (*)(const char*, char*&);
-
 // A copy of the library loaded as a host loads it, run in a folder with the repository's conf/
 // (its "OV12P" tables: in 19.5 .. 26.4, ymax0 110.2 .. 97.9).
-class OrvoCurveExportTest : public ::testing::Test {
+class OrvoCurveExportTest : public FitCoreCopyTest {
 protected:
-    static void SetUpTestSuite() {
-        previous_ = fs::current_path();
-        root_ = fs::temp_directory_path() / ("fitcore-orvo-exports-" + std::to_string(getpid()));
-        fs::remove_all(root_);
-        fs::create_directories(root_);
-        fs::copy(VARNELO_CONF, root_ / "conf", fs::copy_options::recursive);
-        fs::current_path(root_);
-        fs::copy_file(VARNELO_BIN "/libFitCore.so", root_ / "libFitCore.so");
-        library_ = dlopen((root_ / "libFitCore.so").c_str(), RTLD_NOW | RTLD_LOCAL);
-    }
-    static void TearDownTestSuite() {
-        fs::current_path(previous_);
-        fs::remove_all(root_);
-    }
+    static void SetUpTestSuite() { enter("fitcore-orvo-exports"); }
+    static void TearDownTestSuite() { leave(); }
 
-    static Document call(const char* name, const std::string& request) {
-        auto function = reinterpret_cast<Export>(dlsym(library_, name));
-        if (!function) return parsed("{}");
-        char* response = nullptr;
-        function(request.c_str(), response);
-        Document answer = parsed(response ? response : "{}");
-        std::free(response);
-        return answer;
-    }
-
-    static std::string log(const char* level) {
-        std::string content;
-        for (const auto& entry : fs::directory_iterator(root_ / "log")) {
-            if (entry.path().filename().string().rfind(level, 0) != 0) continue;
-            std::ifstream in(entry.path(), std::ios::binary);
-            std::stringstream s;
-            s << in.rdbuf();
-            content += s.str();
-        }
-        return content;
-    }
-
-    static inline void* library_ = nullptr;
-    static inline fs::path previous_, root_;
+    static Document call(const char* name, const std::string& request) { return parsed(callText(name, request)); }
 };
 
 TEST_F(OrvoCurveExportTest, CurveRequestWithTheModelsTables) {

@@ -5,6 +5,7 @@
 #include "FitCore/curve/AlgorithmCurveFactory.h"
 #include "FitCore/curve/Zuna/ZunaKernels.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/FitCoreCopyTest.h"
 #include "tests/support/TestFolder.h"
 
 #include <gtest/gtest.h>
@@ -417,37 +418,15 @@ TEST_F(ZunaCurveTest, RefusalsAnswer400AndNameTheKey) {
 
 // ---- Through the built library ---------------------------------------------------------------
 
-using Export = void (*)(const char*, char*&);
-
 // The library loaded as a host loads it, in a folder that holds a copy of the repository's
 // conf/ (its "ZN16R" model tables); a copy of the library, so that its data holder and logger
 // are made here.
-class ZunaCurveExportTest : public ::testing::Test {
+class ZunaCurveExportTest : public FitCoreCopyTest {
 protected:
-    static void SetUpTestSuite() {
-        previous_ = fs::current_path();
-        root_ = fs::temp_directory_path() / ("fitcore-zuna-exports-" + std::to_string(getpid()));
-        fs::remove_all(root_);
-        fs::create_directories(root_);
-        fs::copy(VARNELO_CONF, root_ / "conf", fs::copy_options::recursive);
-        fs::current_path(root_);
-        fs::copy_file(VARNELO_BIN "/libFitCore.so", root_ / "libFitCore.so");
-        library_ = dlopen((root_ / "libFitCore.so").c_str(), RTLD_NOW | RTLD_LOCAL);
-    }
-    static void TearDownTestSuite() {
-        fs::current_path(previous_);
-        fs::remove_all(root_);
-    }
+    static void SetUpTestSuite() { enter("fitcore-zuna-exports"); }
+    static void TearDownTestSuite() { leave(); }
 
-    static Document call(const char* name, const Document& request) {
-        auto function = reinterpret_cast<Export>(dlsym(library_, name));
-        if (!function) return parsed("{}");
-        char* response = nullptr;
-        function(text(request).c_str(), response);
-        Document answer = parsed(response ? response : "{}");
-        std::free(response);
-        return answer;
-    }
+    static Document call(const char* name, const Document& request) { return parsed(callText(name, text(request))); }
 
     // The model's tables as conf/dict.json files them.
     static void modelTables(const char* model, double in[16], double ymax0[16]) {
@@ -460,9 +439,6 @@ protected:
             }
         }
     }
-
-    static inline void* library_ = nullptr;
-    static inline fs::path previous_, root_;
 };
 
 TEST_F(ZunaCurveExportTest, CurveAndNewFittingWithTheModelsTables) {
