@@ -102,3 +102,32 @@ inline void runCurveDataExport(benchmark::State& state, const std::string& reque
 // Calls spaced 10 ms apart, as a host makes them while the user works.
 constexpr std::chrono::milliseconds hostSpacing{10};
 constexpr int spacedCalls = 200;
+
+// The whole-call benchmarks of one family, "BM_<family>CurveData...": with changes, logging on
+// and off, back to back and spaced; and without a change. floorUs is asked for only when one
+// of them runs. Returns a value so that a namespace-scope variable can register them.
+inline bool registerCurveDataCalls(const std::string& family, const std::string& withChanges,
+                                   const std::string& noChange, double (*floorUs)()) {
+    struct Shape {
+        const char* name;
+        const std::string* request;
+        bool logging, spaced;
+    };
+    const Shape shapes[] = {{"WholeCall", &withChanges, true, false},
+                            {"WholeCallSpaced", &withChanges, true, true},
+                            {"WholeCallNoLog", &withChanges, false, false},
+                            {"WholeCallNoLogSpaced", &withChanges, false, true},
+                            {"NoChange", &noChange, true, false}};
+    for (const Shape& shape : shapes) {
+        auto* run = benchmark::RegisterBenchmark(
+            ("BM_" + family + "CurveData" + shape.name).c_str(),
+            [request = *shape.request, logging = shape.logging, spaced = shape.spaced, floorUs](
+                benchmark::State& state) {
+                runCurveDataExport(state, request, logging, floorUs(),
+                                   spaced ? hostSpacing : std::chrono::milliseconds(0));
+            });
+        run->Unit(benchmark::kMicrosecond)->UseManualTime();
+        if (shape.spaced) run->Iterations(spacedCalls);
+    }
+    return true;
+}

@@ -31,32 +31,7 @@ double kestaFloorUs() {
     return floor;
 }
 
-// The whole call as a host makes it: JSON in, checks, conversion, kernel, logging, JSON out.
-void BM_KestaCurveDataWholeCall(benchmark::State& state) {
-    runCurveDataExport(state, curveRequest(true), true, kestaFloorUs());
-}
-BENCHMARK(BM_KestaCurveDataWholeCall)->Unit(benchmark::kMicrosecond)->UseManualTime();
-
-void BM_KestaCurveDataWholeCallSpaced(benchmark::State& state) {
-    runCurveDataExport(state, curveRequest(true), true, kestaFloorUs(), hostSpacing);
-}
-BENCHMARK(BM_KestaCurveDataWholeCallSpaced)->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(spacedCalls);
-
-// The same with the logger off: the cost of the layers around the kernel without logging.
-void BM_KestaCurveDataWholeCallNoLog(benchmark::State& state) {
-    runCurveDataExport(state, curveRequest(true), false, kestaFloorUs());
-}
-BENCHMARK(BM_KestaCurveDataWholeCallNoLog)->Unit(benchmark::kMicrosecond)->UseManualTime();
-
-void BM_KestaCurveDataWholeCallNoLogSpaced(benchmark::State& state) {
-    runCurveDataExport(state, curveRequest(true), false, kestaFloorUs(), hostSpacing);
-}
-BENCHMARK(BM_KestaCurveDataWholeCallNoLogSpaced)->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(spacedCalls);
-
-// No change: no grid search, so this is the cost of everything but the kernel.
-void BM_KestaCurveDataNoChange(benchmark::State& state) {
-    runCurveDataExport(state, curveRequest(false), true, kestaFloorUs());
-}
-BENCHMARK(BM_KestaCurveDataNoChange)->Unit(benchmark::kMicrosecond)->UseManualTime();
+// Whole calls as a host makes them: JSON in, checks, conversion, kernels, logging, JSON out.
+const bool curveDataCalls = registerCurveDataCalls("Kesta", curveRequest(true), curveRequest(false), kestaFloorUs);
 
 } // namespace

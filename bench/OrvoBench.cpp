@@ -60,32 +60,7 @@ double orvoFloorUs() {
     return floor;
 }
 
-// The whole call as a host makes it: JSON in, checks, conversion, kernels, logging, JSON out.
-void BM_OrvoCurveDataWholeCall(benchmark::State& state) {
-    runCurveDataExport(state, curveRequest(true), true, orvoFloorUs());
-}
-BENCHMARK(BM_OrvoCurveDataWholeCall)->Unit(benchmark::kMicrosecond)->UseManualTime();
-
-void BM_OrvoCurveDataWholeCallSpaced(benchmark::State& state) {
-    runCurveDataExport(state, curveRequest(true), true, orvoFloorUs(), hostSpacing);
-}
-BENCHMARK(BM_OrvoCurveDataWholeCallSpaced)->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(spacedCalls);
-
-// The same with the logger off.
-void BM_OrvoCurveDataWholeCallNoLog(benchmark::State& state) {
-    runCurveDataExport(state, curveRequest(true), false, orvoFloorUs());
-}
-BENCHMARK(BM_OrvoCurveDataWholeCallNoLog)->Unit(benchmark::kMicrosecond)->UseManualTime();
-
-void BM_OrvoCurveDataWholeCallNoLogSpaced(benchmark::State& state) {
-    runCurveDataExport(state, curveRequest(true), false, orvoFloorUs(), hostSpacing);
-}
-BENCHMARK(BM_OrvoCurveDataWholeCallNoLogSpaced)->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(spacedCalls);
-
-// No change: no grid search.
-void BM_OrvoCurveDataNoChange(benchmark::State& state) {
-    runCurveDataExport(state, curveRequest(false), true, orvoFloorUs());
-}
-BENCHMARK(BM_OrvoCurveDataNoChange)->Unit(benchmark::kMicrosecond)->UseManualTime();
+// Whole calls as a host makes them: JSON in, checks, conversion, kernels, logging, JSON out.
+const bool curveDataCalls = registerCurveDataCalls("Orvo", curveRequest(true), curveRequest(false), orvoFloorUs);
 
 }  // namespace

@@ -121,32 +121,7 @@ double zunaFloorUs() {
     return floor;
 }
 
-// The whole call as a host makes it: JSON in, checks, conversion, kernels, logging, JSON out.
-void BM_ZunaCurveDataWholeCall(benchmark::State& state) {
-    runCurveDataExport(state, curveRequest(true), true, zunaFloorUs());
-}
-BENCHMARK(BM_ZunaCurveDataWholeCall)->Unit(benchmark::kMicrosecond)->UseManualTime();
-
-void BM_ZunaCurveDataWholeCallSpaced(benchmark::State& state) {
-    runCurveDataExport(state, curveRequest(true), true, zunaFloorUs(), hostSpacing);
-}
-BENCHMARK(BM_ZunaCurveDataWholeCallSpaced)->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(spacedCalls);
-
-// The same with the logger off.
-void BM_ZunaCurveDataWholeCallNoLog(benchmark::State& state) {
-    runCurveDataExport(state, curveRequest(true), false, zunaFloorUs());
-}
-BENCHMARK(BM_ZunaCurveDataWholeCallNoLog)->Unit(benchmark::kMicrosecond)->UseManualTime();
-
-void BM_ZunaCurveDataWholeCallNoLogSpaced(benchmark::State& state) {
-    runCurveDataExport(state, curveRequest(true), false, zunaFloorUs(), hostSpacing);
-}
-BENCHMARK(BM_ZunaCurveDataWholeCallNoLogSpaced)->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(spacedCalls);
-
-// No change: no grid search.
-void BM_ZunaCurveDataNoChange(benchmark::State& state) {
-    runCurveDataExport(state, curveRequest(false), true, zunaFloorUs());
-}
-BENCHMARK(BM_ZunaCurveDataNoChange)->Unit(benchmark::kMicrosecond)->UseManualTime();
+// Whole calls as a host makes them: JSON in, checks, conversion, kernels, logging, JSON out.
+const bool curveDataCalls = registerCurveDataCalls("Zuna", curveRequest(true), curveRequest(false), zunaFloorUs);
 
 }  // namespace
