@@ -74,7 +74,8 @@ bool acceptChannel(int channel, char*& response) {
 
 } // namespace
 
-#define EXPORT_HERE spdlog::source_loc{__FILE__, __LINE__, __func__}
+#define EXPORT_HERE                                                                                                    \
+    spdlog::source_loc { __FILE__, __LINE__, __func__ }
 
 void BleAPI::at(char*& response) {
     serve(EXPORT_HERE, response, [&](BleFactory& factory) {

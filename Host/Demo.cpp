@@ -51,8 +51,9 @@ bool showLinkLostNotification() {
     if (!window.registered()) return false;
     if (!NotificationWindow::deliver(hostNotify, 0, 201)) return false;
     const bool arrived = window.received() == 1;
-    std::fprintf(responseOutput(), "%s\n", arrived ? "the window received the link-lost notification"
-                                 : "the link-lost notification did not reach the window");
+    std::fprintf(responseOutput(), "%s\n",
+                 arrived ? "the window received the link-lost notification"
+                         : "the link-lost notification did not reach the window");
     return arrived;
 }
 
@@ -92,8 +93,12 @@ public:
         std::string dialectValue = dialect;
         std::string aidFlag = "--aid";
         std::string aidValue = aid;
-        char* argv[] = {const_cast<char*>(program.c_str()), dialectFlag.data(), dialectValue.data(), aidFlag.data(),
-                        aidValue.data(), nullptr};
+        char* argv[] = {const_cast<char*>(program.c_str()),
+                        dialectFlag.data(),
+                        dialectValue.data(),
+                        aidFlag.data(),
+                        aidValue.data(),
+                        nullptr};
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, toChild[0], STDIN_FILENO);
@@ -104,7 +109,8 @@ public:
         ::close(fromChild[1]);
         input_ = toChild[1];
         char c = 0;
-        while (child_ > 0 && ::read(fromChild[0], &c, 1) == 1 && c != '\n') entry_ += c;
+        while (child_ > 0 && ::read(fromChild[0], &c, 1) == 1 && c != '\n')
+            entry_ += c;
         ::close(fromChild[0]);
     }
     ~EmulatedDongle() {
@@ -270,9 +276,8 @@ bool showZunaConfiguration() {
         size_t at = 0;
         const std::string agco = nthNumber(cfg, "agco", kBand, at);
         cfg.replace(at, agco.size(), "-6");
-        const std::string write =
-            R"({"chipType":1,"protocolType":4,"protocolIndex":25,"mode":0,"channel":)" + std::to_string(kBand) +
-            R"(,"cfg":)" + cfg + "}";
+        const std::string write = R"({"chipType":1,"protocolType":4,"protocolIndex":25,"mode":0,"channel":)" +
+                                  std::to_string(kBand) + R"(,"cfg":)" + cfg + "}";
         data(0, response, write.c_str());
         ok &= printResponse("data 0 {\"chipType\":1,\"protocolType\":4,\"protocolIndex\":25,...} (agco -6)", response);
         ok &= read(cfg);

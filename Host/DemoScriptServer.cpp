@@ -54,8 +54,8 @@ struct DemoScriptServer::Impl {
 DemoScriptServer::DemoScriptServer(const std::string& name, const std::string& script) : impl_(new Impl) {
     try {
         ServerSocket socket(SocketAddress("127.0.0.1", 18082), 16);
-        impl_->server = std::make_unique<HTTPServer>(
-            new ScriptFactory("/varnelo/sql/" + name + ".sql", script), socket, new HTTPServerParams);
+        impl_->server = std::make_unique<HTTPServer>(new ScriptFactory("/varnelo/sql/" + name + ".sql", script), socket,
+                                                     new HTTPServerParams);
         impl_->server->start();
         running_ = true;
     } catch (const Poco::Exception& e) {

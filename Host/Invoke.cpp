@@ -86,16 +86,26 @@ int printResult(int result) {
 
 size_t argumentCount(Signature signature) {
     switch (signature) {
-    case Signature::RequestResponse: return 1;
-    case Signature::WindowRegistration: return 0;
-    case Signature::Notification: return 2;
-    case Signature::Response: return 0;
-    case Signature::IntResponse: return 1;
-    case Signature::CodeTextResponse: return 2;
-    case Signature::ChannelResponseRequest: return 2;
-    case Signature::ChannelTextResponseMode: return 3;
-    case Signature::ChannelResponseFlag: return 2;
-    case Signature::ReturnsInt: return 0;
+    case Signature::RequestResponse:
+        return 1;
+    case Signature::WindowRegistration:
+        return 0;
+    case Signature::Notification:
+        return 2;
+    case Signature::Response:
+        return 0;
+    case Signature::IntResponse:
+        return 1;
+    case Signature::CodeTextResponse:
+        return 2;
+    case Signature::ChannelResponseRequest:
+        return 2;
+    case Signature::ChannelTextResponseMode:
+        return 3;
+    case Signature::ChannelResponseFlag:
+        return 2;
+    case Signature::ReturnsInt:
+        return 0;
     }
     return 0;
 }

@@ -11,8 +11,8 @@ size_t argumentCount(Signature signature);
 
 // What invokeExport returns.
 constexpr int invokeCalled = 0;
-constexpr int invokeUsage = 2;        // the arguments do not fit the export
-constexpr int invokeNotAnswered = 3;  // the response is not an envelope with code 200
+constexpr int invokeUsage = 2;       // the arguments do not fit the export
+constexpr int invokeNotAnswered = 3; // the response is not an envelope with code 200
 
 // Calls the export at address with arguments given as texts (a request of "-" is read from
 // standard input), prints its response or result on the response output and frees the buffer.

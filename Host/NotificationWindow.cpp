@@ -19,20 +19,19 @@ NotificationWindow::NotificationWindow(const DeliverableLoader& hostNotify) {
         std::fprintf(responseOutput(), "listenHandle: not exported\n");
         return;
     }
-    Platform::WindowHandle window =
-        thread_.create("varnelo-host", [this](Platform::WindowHandle self, uint32_t message, uintptr_t wParam,
-                                              intptr_t lParam) {
+    Platform::WindowHandle window = thread_.create(
+        "varnelo-host", [this](Platform::WindowHandle self, uint32_t message, uintptr_t wParam, intptr_t lParam) {
             std::fprintf(responseOutput(), "window %ju received message %u wParam %ju lParam %jd\n",
-                        static_cast<uintmax_t>(Platform::Window::handleValue(self)), message,
-                        static_cast<uintmax_t>(wParam), static_cast<intmax_t>(lParam));
+                         static_cast<uintmax_t>(Platform::Window::handleValue(self)), message,
+                         static_cast<uintmax_t>(wParam), static_cast<intmax_t>(lParam));
             std::fflush(responseOutput());
             if (message == notificationMessage) ++received_;
             return intptr_t{0};
         });
     const int result = listen(window);
     std::fflush(responseOutput());
-    std::fprintf(responseOutput(), "== listenHandle(window %ju) -> %d\n", static_cast<uintmax_t>(Platform::Window::handleValue(window)),
-                result);
+    std::fprintf(responseOutput(), "== listenHandle(window %ju) -> %d\n",
+                 static_cast<uintmax_t>(Platform::Window::handleValue(window)), result);
     registered_ = window && result == 0;
 }
 

@@ -28,8 +28,6 @@ void reserveStandardOutput() {
     output = stream;
 }
 
-std::FILE* responseOutput() {
-    return output ? output : stdout;
-}
+std::FILE* responseOutput() { return output ? output : stdout; }
 
 } // namespace Host

@@ -28,24 +28,24 @@ bool failUnlessAnswered = false;
 void printHelp() {
     std::FILE* out = Host::responseOutput();
     std::fprintf(out,
-        "usage: varnelo-host [--exit-code] <command>\n"
-        "  varnelo-host call <library> <export> [arguments]   call an export, print its response\n"
-        "  varnelo-host listen [<wParam> <lParam>]...         register a window with HostNotify and send it\n"
-        "                                                     each pair through messageHandle (pairs read\n"
-        "                                                     from standard input when none are given)\n"
-        "  varnelo-host session                               one call per line of standard input, all in\n"
-        "                                                     this process: <library> <export> [arguments]\n"
-        "  varnelo-host demo                                  run what the libraries can do\n"
-        "  varnelo-host --help\n"
-        "\n"
-        "<library> is a deliverable name (loaded as lib<name>.so beside this program) or a path.\n"
-        "A request given as \"-\" or left out is read from standard input.\n"
-        "Standard output carries the responses only; the libraries' log lines go to standard error.\n"
-        "\n"
-        "exit status: 0 when called, 1 when a library or export cannot be loaded, 2 for a usage\n"
-        "error; with --exit-code, 3 when a response is not an envelope with code 200.\n"
-        "\n"
-        "exports:\n");
+                 "usage: varnelo-host [--exit-code] <command>\n"
+                 "  varnelo-host call <library> <export> [arguments]   call an export, print its response\n"
+                 "  varnelo-host listen [<wParam> <lParam>]...         register a window with HostNotify and send it\n"
+                 "                                                     each pair through messageHandle (pairs read\n"
+                 "                                                     from standard input when none are given)\n"
+                 "  varnelo-host session                               one call per line of standard input, all in\n"
+                 "                                                     this process: <library> <export> [arguments]\n"
+                 "  varnelo-host demo                                  run what the libraries can do\n"
+                 "  varnelo-host --help\n"
+                 "\n"
+                 "<library> is a deliverable name (loaded as lib<name>.so beside this program) or a path.\n"
+                 "A request given as \"-\" or left out is read from standard input.\n"
+                 "Standard output carries the responses only; the libraries' log lines go to standard error.\n"
+                 "\n"
+                 "exit status: 0 when called, 1 when a library or export cannot be loaded, 2 for a usage\n"
+                 "error; with --exit-code, 3 when a response is not an envelope with code 200.\n"
+                 "\n"
+                 "exports:\n");
     for (const auto& entry : Host::exportTable()) {
         std::fprintf(out, "  %-10s %-16s %s\n", entry.library, entry.name, entry.usage);
     }

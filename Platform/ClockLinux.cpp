@@ -1,9 +1,9 @@
 #include "Platform/Clock.h"
 
 #include <atomic>
+#include <chrono>
 #include <ctime>
 #include <thread>
-#include <chrono>
 
 namespace Platform {
 namespace {
@@ -16,9 +16,7 @@ public:
         uint64_t ms = static_cast<uint64_t>(now.tv_sec) * 1000u + static_cast<uint64_t>(now.tv_nsec) / 1000000u;
         return static_cast<uint32_t>(ms);
     }
-    void sleep(uint32_t milliseconds) override {
-        std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
-    }
+    void sleep(uint32_t milliseconds) override { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
 };
 
 SystemClock& systemClock() {

@@ -6,8 +6,8 @@
 namespace Platform {
 
 struct SerialPortInfo {
-    std::string friendlyName;  // "<USB product> (<tty name>)"
-    std::string devicePath;    // what SerialPort::open takes
+    std::string friendlyName; // "<USB product> (<tty name>)"
+    std::string devicePath;   // what SerialPort::open takes
 };
 
 // The serial ports present on the machine, in a stable order: the USB serial devices (and

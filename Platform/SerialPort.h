@@ -16,9 +16,9 @@ class SerialPort {
 public:
     struct Settings {
         int baudRate = 9600;
-        int parity = 0;    // 0 none, 1 odd, 2 even, 3 mark; anything else none
-        int dataBits = 8;  // 5 to 8
-        int stopBits = 1;  // 1 one, 2 two, 3 one and a half; anything else one
+        int parity = 0;   // 0 none, 1 odd, 2 even, 3 mark; anything else none
+        int dataBits = 8; // 5 to 8
+        int stopBits = 1; // 1 one, 2 two, 3 one and a half; anything else one
     };
 
     // Line errors seen since the previous query, as the bits below.
@@ -29,13 +29,13 @@ public:
     static constexpr uint32_t errorBreak = 0x10;
 
     struct Status {
-        bool ok = false;        // false: the port is closed, hung up or gone
+        bool ok = false; // false: the port is closed, hung up or gone
         uint32_t errorFlags = 0;
-        int queued = 0;         // bytes waiting to be read
+        int queued = 0; // bytes waiting to be read
     };
 
     struct WriteResult {
-        bool complete = false;  // every byte was written
+        bool complete = false; // every byte was written
         std::size_t written = 0;
     };
 

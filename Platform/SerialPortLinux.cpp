@@ -20,11 +20,11 @@ struct SpeedEntry {
 };
 
 constexpr SpeedEntry termiosSpeedsBaud[] = {
-    {50, B50},         {75, B75},         {110, B110},         {134, B134},         {150, B150},
-    {200, B200},       {300, B300},       {600, B600},         {1200, B1200},       {1800, B1800},
-    {2400, B2400},     {4800, B4800},     {9600, B9600},       {19200, B19200},     {38400, B38400},
-    {57600, B57600},   {115200, B115200}, {230400, B230400},   {460800, B460800},   {500000, B500000},
-    {576000, B576000}, {921600, B921600}, {1000000, B1000000}, {1152000, B1152000}, {1500000, B1500000},
+    {50, B50},           {75, B75},         {110, B110},         {134, B134},         {150, B150},
+    {200, B200},         {300, B300},       {600, B600},         {1200, B1200},       {1800, B1800},
+    {2400, B2400},       {4800, B4800},     {9600, B9600},       {19200, B19200},     {38400, B38400},
+    {57600, B57600},     {115200, B115200}, {230400, B230400},   {460800, B460800},   {500000, B500000},
+    {576000, B576000},   {921600, B921600}, {1000000, B1000000}, {1152000, B1152000}, {1500000, B1500000},
     {2000000, B2000000},
 };
 
@@ -49,17 +49,33 @@ bool configure(int fd, const SerialPort::Settings& settings) {
     mode.c_cc[VTIME] = 0;
 
     switch (settings.dataBits) {
-    case 5: mode.c_cflag |= CS5; break;
-    case 6: mode.c_cflag |= CS6; break;
-    case 7: mode.c_cflag |= CS7; break;
-    case 8: mode.c_cflag |= CS8; break;
-    default: return false;
+    case 5:
+        mode.c_cflag |= CS5;
+        break;
+    case 6:
+        mode.c_cflag |= CS6;
+        break;
+    case 7:
+        mode.c_cflag |= CS7;
+        break;
+    case 8:
+        mode.c_cflag |= CS8;
+        break;
+    default:
+        return false;
     }
     switch (settings.parity) {
-    case 1: mode.c_cflag |= PARENB | PARODD; break;
-    case 2: mode.c_cflag |= PARENB; break;
-    case 3: mode.c_cflag |= PARENB | PARODD | CMSPAR; break;
-    default: break;
+    case 1:
+        mode.c_cflag |= PARENB | PARODD;
+        break;
+    case 2:
+        mode.c_cflag |= PARENB;
+        break;
+    case 3:
+        mode.c_cflag |= PARENB | PARODD | CMSPAR;
+        break;
+    default:
+        break;
     }
     // One and a half stop bits exist only with 5 data bits, where CSTOPB means exactly that.
     if (settings.stopBits == 2 || settings.stopBits == 3) mode.c_cflag |= CSTOPB;
@@ -231,7 +247,7 @@ SerialPort::WriteResult SerialPort::write(const void* data, std::size_t length, 
         pollfd fds[2] = {{fd_, POLLOUT, 0}, {wakeFd_, POLLIN, 0}};
         const int ready = ::poll(fds, 2, static_cast<int>(left.count()));
         if (ready < 0 && errno != EINTR) failed = true;
-        if (fds[1].revents != 0) failed = true;  // closed meanwhile
+        if (fds[1].revents != 0) failed = true; // closed meanwhile
         if ((fds[0].revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) failed = true;
     }
     result.complete = !failed && result.written == length;

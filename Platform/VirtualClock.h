@@ -12,8 +12,7 @@ namespace Platform {
 // moves time past their wake-up point.
 class VirtualClock : public Clock {
 public:
-    explicit VirtualClock(uint32_t start = 0, bool manualAdvance = false)
-        : now_(start), manual_(manualAdvance) {}
+    explicit VirtualClock(uint32_t start = 0, bool manualAdvance = false) : now_(start), manual_(manualAdvance) {}
 
     uint32_t tickCount() override {
         std::lock_guard<std::mutex> lock(mutex_);

@@ -28,11 +28,10 @@ class VARNELO_EXPORT Window {
 public:
     // Creates a window owned by the calling thread; nullptr when the parent is given but
     // is not a window. Destroying a window destroys its children too.
-    static WindowHandle create(const std::string& title, WindowProcedure procedure,
-                               WindowHandle parent = nullptr);
+    static WindowHandle create(const std::string& title, WindowProcedure procedure, WindowHandle parent = nullptr);
     // For tests only: a window that reports another process as its owner.
-    static WindowHandle createForeignForTests(ProcessId owner, const std::string& title,
-                                              WindowProcedure procedure, WindowHandle parent = nullptr);
+    static WindowHandle createForeignForTests(ProcessId owner, const std::string& title, WindowProcedure procedure,
+                                              WindowHandle parent = nullptr);
     // False when the handle is not (or no longer) a window. Any thread may destroy.
     static bool destroy(WindowHandle window);
 
@@ -73,10 +72,9 @@ public:
         MessageThread& operator=(const MessageThread&) = delete;
 
         // nullptr once the thread has stopped.
-        WindowHandle create(const std::string& title, WindowProcedure procedure,
-                            WindowHandle parent = nullptr);
-        WindowHandle createForeignForTests(ProcessId owner, const std::string& title,
-                                           WindowProcedure procedure, WindowHandle parent = nullptr);
+        WindowHandle create(const std::string& title, WindowProcedure procedure, WindowHandle parent = nullptr);
+        WindowHandle createForeignForTests(ProcessId owner, const std::string& title, WindowProcedure procedure,
+                                           WindowHandle parent = nullptr);
         void stop();
 
     private:

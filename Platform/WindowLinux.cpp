@@ -49,39 +49,32 @@ struct Registry {
 };
 
 // Never destroyed: modules may still send or destroy windows from their exit-time destructors.
-Registry& registry()
-{
+Registry& registry() {
     static Registry* instance = new Registry;
     return *instance;
 }
 
-std::shared_ptr<WindowRecord> findLocked(Registry& r, uintptr_t id)
-{
+std::shared_ptr<WindowRecord> findLocked(Registry& r, uintptr_t id) {
     auto it = r.windows.find(id);
     return it == r.windows.end() ? nullptr : it->second;
 }
 
-std::vector<uintptr_t>& siblingsLocked(Registry& r, const WindowRecord& record)
-{
+std::vector<uintptr_t>& siblingsLocked(Registry& r, const WindowRecord& record) {
     if (record.parent != 0) {
-        if (auto parent = findLocked(r, record.parent))
-            return parent->children;
+        if (auto parent = findLocked(r, record.parent)) return parent->children;
     }
     return r.topLevel;
 }
 
-void completeLocked(SentMessage& message, intptr_t result)
-{
+void completeLocked(SentMessage& message, intptr_t result) {
     message.result = result;
     message.done = true;
     message.sender->wake.notify_all();
 }
 
-void destroyLocked(Registry& r, uintptr_t id)
-{
+void destroyLocked(Registry& r, uintptr_t id) {
     auto record = findLocked(r, id);
-    if (!record)
-        return;
+    if (!record) return;
     for (uintptr_t child : std::vector<uintptr_t>(record->children))
         destroyLocked(r, child);
     auto& siblings = siblingsLocked(r, *record);
@@ -100,13 +93,11 @@ void destroyLocked(Registry& r, uintptr_t id)
 }
 
 // The owner thread ends: its windows go and nothing more is accepted.
-void closeLocked(Registry& r, MessageQueue& queue)
-{
+void closeLocked(Registry& r, MessageQueue& queue) {
     queue.closed = true;
     std::vector<uintptr_t> owned;
     for (const auto& [id, record] : r.windows) {
-        if (record->owner.get() == &queue)
-            owned.push_back(id);
+        if (record->owner.get() == &queue) owned.push_back(id);
     }
     for (uintptr_t id : owned)
         destroyLocked(r, id);
@@ -115,8 +106,7 @@ void closeLocked(Registry& r, MessageQueue& queue)
     queue.sent.clear();
 }
 
-void close(const std::shared_ptr<MessageQueue>& queue)
-{
+void close(const std::shared_ptr<MessageQueue>& queue) {
     auto& r = registry();
     std::lock_guard<std::mutex> lock(r.mutex);
     closeLocked(r, *queue);
@@ -126,32 +116,25 @@ void close(const std::shared_ptr<MessageQueue>& queue)
 thread_local MessageQueue* tQueue = nullptr;
 struct QueueHolder {
     std::shared_ptr<MessageQueue> queue;
-    ~QueueHolder()
-    {
-        if (queue)
-            close(queue);
+    ~QueueHolder() {
+        if (queue) close(queue);
         tQueue = nullptr;
     }
 };
 thread_local QueueHolder tHolder;
 
-void adopt(const std::shared_ptr<MessageQueue>& queue)
-{
+void adopt(const std::shared_ptr<MessageQueue>& queue) {
     tHolder.queue = queue;
     tQueue = queue.get();
 }
 
-std::shared_ptr<MessageQueue> ownQueue()
-{
-    if (!tQueue)
-        adopt(std::make_shared<MessageQueue>());
+std::shared_ptr<MessageQueue> ownQueue() {
+    if (!tQueue) adopt(std::make_shared<MessageQueue>());
     return tHolder.queue;
 }
 
-intptr_t call(const WindowRecord& record, uintptr_t id, uint32_t message, uintptr_t wParam, intptr_t lParam)
-{
-    if (!record.procedure)
-        return 0;
+intptr_t call(const WindowRecord& record, uintptr_t id, uint32_t message, uintptr_t wParam, intptr_t lParam) {
+    if (!record.procedure) return 0;
     try {
         return record.procedure(reinterpret_cast<WindowHandle>(id), message, wParam, lParam);
     } catch (...) {
@@ -159,8 +142,7 @@ intptr_t call(const WindowRecord& record, uintptr_t id, uint32_t message, uintpt
     }
 }
 
-void dispatchOneLocked(Registry& r, std::unique_lock<std::mutex>& lock, MessageQueue& queue)
-{
+void dispatchOneLocked(Registry& r, std::unique_lock<std::mutex>& lock, MessageQueue& queue) {
     auto message = queue.sent.front();
     queue.sent.pop_front();
     intptr_t result = 0;
@@ -172,19 +154,16 @@ void dispatchOneLocked(Registry& r, std::unique_lock<std::mutex>& lock, MessageQ
     completeLocked(*message, result);
 }
 
-WindowHandle createOwned(const std::shared_ptr<MessageQueue>& owner, ProcessId processId,
-                         const std::string& title, WindowProcedure procedure, WindowHandle parent)
-{
+WindowHandle createOwned(const std::shared_ptr<MessageQueue>& owner, ProcessId processId, const std::string& title,
+                         WindowProcedure procedure, WindowHandle parent) {
     auto& r = registry();
     std::lock_guard<std::mutex> lock(r.mutex);
     uintptr_t parentId = Window::handleValue(parent);
     std::shared_ptr<WindowRecord> parentRecord;
-    if (parentId != 0 && !(parentRecord = findLocked(r, parentId)))
-        return nullptr;
-    if (owner->closed)
-        return nullptr;
-    auto record = std::make_shared<WindowRecord>(
-        WindowRecord{title, std::move(procedure), parentId, processId, owner, {}});
+    if (parentId != 0 && !(parentRecord = findLocked(r, parentId))) return nullptr;
+    if (owner->closed) return nullptr;
+    auto record =
+        std::make_shared<WindowRecord>(WindowRecord{title, std::move(procedure), parentId, processId, owner, {}});
     uintptr_t id = ++r.lastHandle;
     r.windows.emplace(id, record);
     auto& siblings = parentRecord ? parentRecord->children : r.topLevel;
@@ -194,76 +173,64 @@ WindowHandle createOwned(const std::shared_ptr<MessageQueue>& owner, ProcessId p
 
 } // namespace
 
-WindowHandle Window::create(const std::string& title, WindowProcedure procedure, WindowHandle parent)
-{
+WindowHandle Window::create(const std::string& title, WindowProcedure procedure, WindowHandle parent) {
     return createOwned(ownQueue(), currentProcessId(), title, std::move(procedure), parent);
 }
 
 WindowHandle Window::createForeignForTests(ProcessId owner, const std::string& title, WindowProcedure procedure,
-                                           WindowHandle parent)
-{
+                                           WindowHandle parent) {
     return createOwned(ownQueue(), owner, title, std::move(procedure), parent);
 }
 
-bool Window::destroy(WindowHandle window)
-{
+bool Window::destroy(WindowHandle window) {
     auto& r = registry();
     std::lock_guard<std::mutex> lock(r.mutex);
     uintptr_t id = handleValue(window);
-    if (!findLocked(r, id))
-        return false;
+    if (!findLocked(r, id)) return false;
     destroyLocked(r, id);
     return true;
 }
 
-bool Window::isWindow(WindowHandle window)
-{
+bool Window::isWindow(WindowHandle window) {
     auto& r = registry();
     std::lock_guard<std::mutex> lock(r.mutex);
     return findLocked(r, handleValue(window)) != nullptr;
 }
 
-WindowHandle Window::parent(WindowHandle window)
-{
+WindowHandle Window::parent(WindowHandle window) {
     auto& r = registry();
     std::lock_guard<std::mutex> lock(r.mutex);
     auto record = findLocked(r, handleValue(window));
     return record ? reinterpret_cast<WindowHandle>(record->parent) : nullptr;
 }
 
-WindowHandle Window::next(WindowHandle window)
-{
+WindowHandle Window::next(WindowHandle window) {
     auto& r = registry();
     std::lock_guard<std::mutex> lock(r.mutex);
     uintptr_t id = handleValue(window);
     auto record = findLocked(r, id);
-    if (!record)
-        return nullptr;
+    if (!record) return nullptr;
     const auto& siblings = siblingsLocked(r, *record);
     auto it = std::find(siblings.begin(), siblings.end(), id);
-    if (it == siblings.end() || ++it == siblings.end())
-        return nullptr;
+    if (it == siblings.end() || ++it == siblings.end()) return nullptr;
     return reinterpret_cast<WindowHandle>(*it);
 }
 
-ProcessId Window::processId(WindowHandle window)
-{
+ProcessId Window::processId(WindowHandle window) {
     auto& r = registry();
     std::lock_guard<std::mutex> lock(r.mutex);
     auto record = findLocked(r, handleValue(window));
     return record ? record->processId : 0;
 }
 
-std::string Window::title(WindowHandle window)
-{
+std::string Window::title(WindowHandle window) {
     auto& r = registry();
     std::lock_guard<std::mutex> lock(r.mutex);
     auto record = findLocked(r, handleValue(window));
     return record ? record->title : std::string();
 }
 
-void Window::enumerate(const WindowVisitor& visitor)
-{
+void Window::enumerate(const WindowVisitor& visitor) {
     std::vector<uintptr_t> snapshot;
     {
         auto& r = registry();
@@ -271,19 +238,16 @@ void Window::enumerate(const WindowVisitor& visitor)
         snapshot = r.topLevel;
     }
     for (uintptr_t id : snapshot) {
-        if (!visitor(reinterpret_cast<WindowHandle>(id)))
-            return;
+        if (!visitor(reinterpret_cast<WindowHandle>(id))) return;
     }
 }
 
-intptr_t Window::send(WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t lParam)
-{
+intptr_t Window::send(WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t lParam) {
     auto& r = registry();
     std::unique_lock<std::mutex> lock(r.mutex);
     uintptr_t id = handleValue(window);
     auto record = findLocked(r, id);
-    if (!record)
-        return 0;
+    if (!record) return 0;
     if (record->owner.get() == tQueue) {
         lock.unlock();
         return call(*record, id, message, wParam, lParam);
@@ -303,8 +267,7 @@ intptr_t Window::send(WindowHandle window, uint32_t message, uintptr_t wParam, i
     return sent->result;
 }
 
-void Window::runMessageLoop()
-{
+void Window::runMessageLoop() {
     auto queue = ownQueue();
     auto& r = registry();
     std::unique_lock<std::mutex> lock(r.mutex);
@@ -317,21 +280,15 @@ void Window::runMessageLoop()
     queue->quitRequested = false;
 }
 
-void Window::quit()
-{
+void Window::quit() {
     auto queue = ownQueue();
     std::lock_guard<std::mutex> lock(registry().mutex);
     queue->quitRequested = true;
 }
 
-ProcessId Window::currentProcessId()
-{
-    return static_cast<ProcessId>(::getpid());
-}
+ProcessId Window::currentProcessId() { return static_cast<ProcessId>(::getpid()); }
 
-Window::MessageThread::MessageThread()
-    : queue_(std::make_shared<MessageQueue>())
-{
+Window::MessageThread::MessageThread() : queue_(std::make_shared<MessageQueue>()) {
     thread_ = std::thread([queue = queue_] {
         adopt(queue);
         Window::runMessageLoop();
@@ -339,33 +296,27 @@ Window::MessageThread::MessageThread()
     });
 }
 
-Window::MessageThread::~MessageThread()
-{
+Window::MessageThread::~MessageThread() {
     stop();
-    if (thread_.joinable())
-        thread_.detach(); // destroyed from its own loop thread, which ends on its own
+    if (thread_.joinable()) thread_.detach(); // destroyed from its own loop thread, which ends on its own
 }
 
-WindowHandle Window::MessageThread::create(const std::string& title, WindowProcedure procedure, WindowHandle parent)
-{
+WindowHandle Window::MessageThread::create(const std::string& title, WindowProcedure procedure, WindowHandle parent) {
     return createOwned(queue_, currentProcessId(), title, std::move(procedure), parent);
 }
 
 WindowHandle Window::MessageThread::createForeignForTests(ProcessId owner, const std::string& title,
-                                                          WindowProcedure procedure, WindowHandle parent)
-{
+                                                          WindowProcedure procedure, WindowHandle parent) {
     return createOwned(queue_, owner, title, std::move(procedure), parent);
 }
 
-void Window::MessageThread::stop()
-{
+void Window::MessageThread::stop() {
     {
         std::lock_guard<std::mutex> lock(registry().mutex);
         queue_->quitRequested = true;
         queue_->wake.notify_all();
     }
-    if (thread_.joinable() && thread_.get_id() != std::this_thread::get_id())
-        thread_.join();
+    if (thread_.joinable() && thread_.get_id() != std::this_thread::get_id()) thread_.join();
 }
 
 } // namespace Platform

@@ -71,8 +71,8 @@ private:
 // The request through AlgorithmAPI::curveData once per iteration, as a host calls it: back to
 // back, or `spacing` apart. Each call is timed on its own; the counters give the median and the
 // 99th percentile, in microseconds and as multiples of the floor of the family's search.
-inline void runCurveDataExport(benchmark::State& state, const std::string& request, bool logging,
-                               double floorUs, std::chrono::milliseconds spacing = std::chrono::milliseconds(0)) {
+inline void runCurveDataExport(benchmark::State& state, const std::string& request, bool logging, double floorUs,
+                               std::chrono::milliseconds spacing = std::chrono::milliseconds(0)) {
     HostLikeRun run(logging);
     AlgorithmAPI api;
     bool answered = true;
@@ -119,13 +119,13 @@ inline bool registerCurveDataCalls(const std::string& family, const std::string&
                             {"WholeCallNoLogSpaced", &withChanges, false, true},
                             {"NoChange", &noChange, true, false}};
     for (const Shape& shape : shapes) {
-        auto* run = benchmark::RegisterBenchmark(
-            ("BM_" + family + "CurveData" + shape.name).c_str(),
-            [request = *shape.request, logging = shape.logging, spaced = shape.spaced, floorUs](
-                benchmark::State& state) {
-                runCurveDataExport(state, request, logging, floorUs(),
-                                   spaced ? hostSpacing : std::chrono::milliseconds(0));
-            });
+        auto* run =
+            benchmark::RegisterBenchmark(("BM_" + family + "CurveData" + shape.name).c_str(),
+                                         [request = *shape.request, logging = shape.logging, spaced = shape.spaced,
+                                          floorUs](benchmark::State& state) {
+                                             runCurveDataExport(state, request, logging, floorUs(),
+                                                                spaced ? hostSpacing : std::chrono::milliseconds(0));
+                                         });
         run->Unit(benchmark::kMicrosecond)->UseManualTime();
         if (shape.spaced) run->Iterations(spacedCalls);
     }

@@ -15,15 +15,13 @@ namespace {
 
 constexpr int kCandidates = orvoRatioCount * orvoEqCount;
 
-void BM_OrvoSearchArithmeticFloor(benchmark::State& state)
-{
+void BM_OrvoSearchArithmeticFloor(benchmark::State& state) {
     runSearchArithmeticFloor<kCandidates, orvoChannelCount>(state);
 }
 BENCHMARK(BM_OrvoSearchArithmeticFloor);
 
 // Every channel +3 dB at 50, +2 at 65 (a refit for each channel that misses it by 2), +1 at 80.
-void BM_OrvoTrcKernelWithChanges(benchmark::State& state)
-{
+void BM_OrvoTrcKernelWithChanges(benchmark::State& state) {
     double e[12], c[4] = {4, 4, 6, 1}, change[12][3], in[12], ymax0[12];
     double yMax[12], curve[12][3], after[7], eAfter[12];
     for (int i = 0; i < orvoChannelCount; ++i) {
@@ -42,8 +40,7 @@ void BM_OrvoTrcKernelWithChanges(benchmark::State& state)
 }
 BENCHMARK(BM_OrvoTrcKernelWithChanges);
 
-std::string curveRequest(bool withChanges)
-{
+std::string curveRequest(bool withChanges) {
     std::string data;
     if (withChanges) {
         // Loudest row first: +1 dB at 80, +2 at 65, +3 at 50 on every channel.
@@ -63,4 +60,4 @@ double orvoFloorUs() {
 // Whole calls as a host makes them: JSON in, checks, conversion, kernels, logging, JSON out.
 const bool curveDataCalls = registerCurveDataCalls("Orvo", curveRequest(true), curveRequest(false), orvoFloorUs);
 
-}  // namespace
+} // namespace

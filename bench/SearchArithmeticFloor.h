@@ -14,8 +14,7 @@
 // at every optimisation level.
 template <int count, int channels = 16>
 void searchArithmetic(const double* __restrict a50, const double* __restrict a65, const double* __restrict a80,
-                      const double (*target)[3], double* __restrict cost)
-{
+                      const double (*target)[3], double* __restrict cost) {
     for (int i = 0; i < channels; ++i) {
         const double t50 = target[i][0], t65 = target[i][1], t80 = target[i][2];
         for (int n = 0; n < count; ++n)
@@ -26,32 +25,35 @@ void searchArithmetic(const double* __restrict a50, const double* __restrict a65
 }
 
 template <int count, int channels = 16>
-void runSearchArithmeticFloor(benchmark::State& state)
-{
+void runSearchArithmeticFloor(benchmark::State& state) {
     std::vector<double> a[3], cost(count);
     for (int level = 0; level < 3; ++level) {
         a[level].resize(count);
-        for (int n = 0; n < count; ++n) a[level][n] = Algorithm::Kernel::inputLevelDb[level] + (n % 997) * 0.1 - 60;
+        for (int n = 0; n < count; ++n)
+            a[level][n] = Algorithm::Kernel::inputLevelDb[level] + (n % 997) * 0.1 - 60;
     }
     double target[16][3];
     for (int i = 0; i < 16; ++i)
-        for (int level = 0; level < 3; ++level) target[i][level] = 20 + 15 * level + i;
-    for (auto _ : state) searchArithmetic<count, channels>(a[0].data(), a[1].data(), a[2].data(), target, cost.data());
+        for (int level = 0; level < 3; ++level)
+            target[i][level] = 20 + 15 * level + i;
+    for (auto _ : state)
+        searchArithmetic<count, channels>(a[0].data(), a[1].data(), a[2].data(), target, cost.data());
 }
 
 // The floor's median time in microseconds over a number of runs, for whole calls to be read
 // against; measured once per grid.
 template <int count, int channels = 16>
-double floorMicroseconds()
-{
+double floorMicroseconds() {
     std::vector<double> a[3], cost(count);
     for (int level = 0; level < 3; ++level) {
         a[level].resize(count);
-        for (int n = 0; n < count; ++n) a[level][n] = Algorithm::Kernel::inputLevelDb[level] + (n % 997) * 0.1 - 60;
+        for (int n = 0; n < count; ++n)
+            a[level][n] = Algorithm::Kernel::inputLevelDb[level] + (n % 997) * 0.1 - 60;
     }
     double target[16][3];
     for (int i = 0; i < 16; ++i)
-        for (int level = 0; level < 3; ++level) target[i][level] = 20 + 15 * level + i;
+        for (int level = 0; level < 3; ++level)
+            target[i][level] = 20 + 15 * level + i;
     // Short grids repeat the loop so that one sample is long enough for the clock.
     constexpr int repeats = std::max(1, 2000000 / (count * channels));
     std::vector<double> samples;

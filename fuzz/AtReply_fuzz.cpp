@@ -20,13 +20,20 @@ namespace {
 std::unique_ptr<ATBase> command(uint8_t selector, const std::string& text) {
     const int channel = (selector >> 3) % 3;
     switch (selector % 7) {
-    case 0: return std::make_unique<ATVer>(SerialPortTools());
-    case 1: return std::make_unique<ATClass>(SerialPortTools());
-    case 2: return std::make_unique<ATConn>(SerialPortTools(), channel, text.c_str());
-    case 3: return std::make_unique<ATDisc>(SerialPortTools(), channel);
-    case 4: return std::make_unique<ATSetting>(SerialPortTools(), (selector >> 3) % 20, text.c_str());
-    case 5: return std::make_unique<ATData>(SerialPortTools(), channel, text.c_str());
-    default: return std::make_unique<ATReceive>(SerialPortTools());
+    case 0:
+        return std::make_unique<ATVer>(SerialPortTools());
+    case 1:
+        return std::make_unique<ATClass>(SerialPortTools());
+    case 2:
+        return std::make_unique<ATConn>(SerialPortTools(), channel, text.c_str());
+    case 3:
+        return std::make_unique<ATDisc>(SerialPortTools(), channel);
+    case 4:
+        return std::make_unique<ATSetting>(SerialPortTools(), (selector >> 3) % 20, text.c_str());
+    case 5:
+        return std::make_unique<ATData>(SerialPortTools(), channel, text.c_str());
+    default:
+        return std::make_unique<ATReceive>(SerialPortTools());
     }
 }
 

@@ -20,8 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string reply = zero == std::string::npos ? std::string() : input.text.substr(zero + 1);
     if (request.empty()) {
         request = "{\"chipType\":" + std::to_string(input.selector % 3) +
-                  ",\"protocolType\":" + std::to_string((input.selector >> 2) % 9) + ",\"DI0\":" +
-                  std::to_string(input.selector >> 4) + "}";
+                  ",\"protocolType\":" + std::to_string((input.selector >> 2) % 9) +
+                  ",\"DI0\":" + std::to_string(input.selector >> 4) + "}";
     }
     auto factory = protocol::ProtocolChipFactory::createFactory(request.c_str());
     if (factory) {
@@ -32,7 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         Fuzz::release(out);
         char* text = nullptr;
-        factory->responseHandle(reinterpret_cast<const uint8_t*>(reply.data()), static_cast<int>(reply.size()), text, 0);
+        factory->responseHandle(reinterpret_cast<const uint8_t*>(reply.data()), static_cast<int>(reply.size()), text,
+                                0);
         Fuzz::release(text);
     }
     // The upload decoders of the three families read the same bytes.

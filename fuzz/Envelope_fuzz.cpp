@@ -19,14 +19,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     JsonParser::parse(parsed, input.text.data(), input.text.size());
     char* out = nullptr;
     switch (input.selector % 3) {
-    case 0: ResponseTools::ErrorBLE(out, input.text.c_str()); break;
-    case 1: ResponseTools::ErrorDSP(out, input.text.c_str()); break;
-    default: ResponseTools::Error(out, input.text.c_str()); break;
+    case 0:
+        ResponseTools::ErrorBLE(out, input.text.c_str());
+        break;
+    case 1:
+        ResponseTools::ErrorDSP(out, input.text.c_str());
+        break;
+    default:
+        ResponseTools::Error(out, input.text.c_str());
+        break;
     }
     rapidjson::Document envelope;
     envelope.Parse<rapidjson::kParseValidateEncodingFlag>(out);
-    if (envelope.HasParseError() || !envelope.IsObject() || !envelope.HasMember("code") ||
-        !envelope.HasMember("msg") || !envelope.HasMember("body")) {
+    if (envelope.HasParseError() || !envelope.IsObject() || !envelope.HasMember("code") || !envelope.HasMember("msg") ||
+        !envelope.HasMember("body")) {
         std::abort();
     }
     Fuzz::release(out);

@@ -12,10 +12,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     AlgorithmAPI api;
     char* response = nullptr;
     switch (input.selector % 4) {
-    case 0: api.curveData(input.text.c_str(), response); break;
-    case 1: api.newFitting(input.text.c_str(), response); break;
-    case 2: api.targetCurveData(input.text.c_str(), response); break;
-    default: api.assistant(input.text.c_str(), response); break;
+    case 0:
+        api.curveData(input.text.c_str(), response);
+        break;
+    case 1:
+        api.newFitting(input.text.c_str(), response);
+        break;
+    case 2:
+        api.targetCurveData(input.text.c_str(), response);
+        break;
+    default:
+        api.assistant(input.text.c_str(), response);
+        break;
     }
     Fuzz::release(response);
     return 0;

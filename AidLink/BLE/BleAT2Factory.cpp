@@ -95,7 +95,8 @@ void BleAT2Factory::conn(int channel, char*& response, const char* text, int) {
     sendDataHandle(enum_at_conn, channel, response, text);
     if (!isSuccessResponse(response)) return;
     bool expected = false;
-    if (ListenUpload::uploadRunning().compare_exchange_strong(expected, true)) ListenUpload::getInstance().createThread();
+    if (ListenUpload::uploadRunning().compare_exchange_strong(expected, true))
+        ListenUpload::getInstance().createThread();
 }
 
 void BleAT2Factory::disc(int channel, char*& response, bool checkFirst) {

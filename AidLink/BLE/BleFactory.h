@@ -3,8 +3,8 @@
 #include "AidLink/Ports/SerialPortTools.h"
 
 #include <atomic>
-#include <memory>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -97,7 +97,7 @@ private:
     std::atomic<ATBase*> current_{nullptr};
     std::atomic<uint8_t> processing_{0};
     int connType_ = 0;
-    int madeType_ = 0;     // the connection type of the port it was made for
+    int madeType_ = 0; // the connection type of the port it was made for
     bool madeWithoutPort_ = false;
 };
 

@@ -17,7 +17,7 @@ protected:
     ~BleFactoryTime() = default;
 
 private:
-    std::atomic<uint32_t> lastRequestTick_{0};  // 0: never stamped
+    std::atomic<uint32_t> lastRequestTick_{0}; // 0: never stamped
     std::recursive_mutex pacingLock_;
 };
 

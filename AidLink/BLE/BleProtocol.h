@@ -63,20 +63,20 @@ public:
     bool isEnded() const { return ended_; }
 
 protected:
-    std::string cmd_;                     // the AT command text
-    bool ended_ = false;                  // the loop ended by time-out, port error or lost link
-    uint8_t channel_ = 2;                 // 0 right ear, 1 left ear, 2 the dongle
+    std::string cmd_;     // the AT command text
+    bool ended_ = false;  // the loop ended by time-out, port error or lost link
+    uint8_t channel_ = 2; // 0 right ear, 1 left ear, 2 the dongle
     bool protocolSend_ = false;
     int maxLength_ = kDefaultMaxLength;
-    std::string request_;                 // the request JSON text
-    std::string response_;                // what the exchange produced
-    int status_ = handle_none;            // a HandleStatus
+    std::string request_;      // the request JSON text
+    std::string response_;     // what the exchange produced
+    int status_ = handle_none; // a HandleStatus
     uint8_t frame_[kFrameAreaBytes] = {};
     uint8_t raw_[kRawAreaBytes + 1] = {};
-    int received_ = 0;                    // bytes held in raw_
+    int received_ = 0; // bytes held in raw_
     bool done_ = false;
     int elapsed_ = 0;
-    std::vector<uint8_t> accumulated_;    // every byte read this exchange while a filter is on
+    std::vector<uint8_t> accumulated_; // every byte read this exchange while a filter is on
     int protocolType_ = 0;
 
 private:

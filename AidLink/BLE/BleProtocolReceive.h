@@ -67,7 +67,7 @@ private:
     int refeedAccumulated(char*& data);
 
     bool readAppended_ = false;
-    bool lostRemoved_ = false;    // a lost record was taken out in this read
+    bool lostRemoved_ = false; // a lost record was taken out in this read
 };
 
 } // namespace SerialPort

@@ -33,12 +33,29 @@ constexpr int kConnTypeCount = 3;
 
 // The 20 business names, then the connection-type names of types 0, 1 and 2.
 constexpr const char* kBusinessNames[kBusinessCount + kConnTypeCount] = {
-    "enum_at1_setting_WAYWN0006", "enum_at1_setting_NOTIFY_ON0008", "enum_at1_setting_WAYWN000B",
-    "enum_at1_setting_NOTIFY_ON000D", "enum_at2_setting_comi", "enum_at2_setting_coma",
-    "enum_at2_setting_cola", "enum_at2_setting_cosu", "enum_at2_setting_scnt",
-    "enum_at_open", "enum_at_at", "enum_at_scan", "enum_at_conn", "enum_at2_conn_stat",
-    "enum_at_data", "enum_at_disc", "enum_at_ble_upload", "enum_at_lock", "enum_at_close",
-    "enum_at_ver", "Wired", "AT1", "AT2",
+    "enum_at1_setting_WAYWN0006",
+    "enum_at1_setting_NOTIFY_ON0008",
+    "enum_at1_setting_WAYWN000B",
+    "enum_at1_setting_NOTIFY_ON000D",
+    "enum_at2_setting_comi",
+    "enum_at2_setting_coma",
+    "enum_at2_setting_cola",
+    "enum_at2_setting_cosu",
+    "enum_at2_setting_scnt",
+    "enum_at_open",
+    "enum_at_at",
+    "enum_at_scan",
+    "enum_at_conn",
+    "enum_at2_conn_stat",
+    "enum_at_data",
+    "enum_at_disc",
+    "enum_at_ble_upload",
+    "enum_at_lock",
+    "enum_at_close",
+    "enum_at_ver",
+    "Wired",
+    "AT1",
+    "AT2",
 };
 
 // The codes that pass the dispatcher in wired mode.
@@ -48,9 +65,7 @@ inline bool isBusiness(int code) { return code >= 0 && code < kBusinessCount; }
 inline bool isConnType(int type) { return type >= 0 && type < kConnTypeCount; }
 
 // The name of a code, or the number itself for a code without one.
-inline std::string businessName(int code) {
-    return isBusiness(code) ? kBusinessNames[code] : std::to_string(code);
-}
+inline std::string businessName(int code) { return isBusiness(code) ? kBusinessNames[code] : std::to_string(code); }
 
 inline std::string connTypeName(int type) {
     return isConnType(type) ? kBusinessNames[kBusinessCount + type] : std::to_string(type);

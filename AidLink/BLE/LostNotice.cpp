@@ -41,7 +41,8 @@ LostNotice::Hold::~Hold() {
     // their own notices at once.
     std::vector<int> due;
     due.swap(pending);
-    for (int channel : due) deliver(channel);
+    for (int channel : due)
+        deliver(channel);
 }
 
 } // namespace SerialPort

@@ -43,7 +43,8 @@ bool isNumberLike(const rapidjson::Value* value) {
     if (!value || value->IsNumber()) return true;
     if (!value->IsString()) return false;
     const char* c = value->GetString();
-    while (std::isspace(static_cast<unsigned char>(*c))) ++c;
+    while (std::isspace(static_cast<unsigned char>(*c)))
+        ++c;
     if (*c == '+' || *c == '-') ++c;
     return std::isdigit(static_cast<unsigned char>(*c)) != 0;
 }

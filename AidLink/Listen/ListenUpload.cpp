@@ -28,7 +28,6 @@ bool anEarConnected() {
     return channels.getChannel(0) == 1 || channels.getChannel(1) == 1;
 }
 
-
 } // namespace
 
 ListenUpload& ListenUpload::getInstance() {

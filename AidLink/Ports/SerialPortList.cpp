@@ -10,7 +10,7 @@ std::string SerialPortList::extractPortName(std::string filter, const std::strin
     // A missing "(" acts as position -1 and a missing ")" as the end of the name.
     const size_t open = friendlyName.rfind('(');
     const size_t close = friendlyName.rfind(')');
-    const size_t first = open + 1;  // wraps to 0 when there is no "("
+    const size_t first = open + 1; // wraps to 0 when there is no "("
     if (!(close > first)) return {};
     if (!filter.empty() && friendlyName.find(filter) == std::string::npos) return {};
     return friendlyName.substr(first, close - first);

@@ -6,8 +6,8 @@
 struct PortEntry {
     int connType = 0;
     std::string filter;
-    std::string comName;     // the text in the friendly name's last parentheses
-    std::string devicePath;  // where the port opens
+    std::string comName;    // the text in the friendly name's last parentheses
+    std::string devicePath; // where the port opens
 };
 
 // What a selection chose; empty texts when nothing was.

@@ -17,7 +17,8 @@ struct Field {
     int count;
 };
 
-#define ORVO_FIELD(name, count) Field{#name, offsetof(Orvo::GlobalConf, name), count}
+#define ORVO_FIELD(name, count)                                                                                        \
+    Field { #name, offsetof(Orvo::GlobalConf, name), count }
 constexpr Field orvoFields[] = {
     ORVO_FIELD(InputCal, 1),      ORVO_FIELD(SwMode, 1),        ORVO_FIELD(VCMode, 1),
     ORVO_FIELD(VCNumSteps, 1),    ORVO_FIELD(VCStepSize, 1),    ORVO_FIELD(ToneLevel, 1),
@@ -32,25 +33,46 @@ constexpr Field orvoFields[] = {
 };
 #undef ORVO_FIELD
 
-#define KESTA_FIELD(name, count) Field{#name, offsetof(Kesta::GlobalConf, name), count}
+#define KESTA_FIELD(name, count)                                                                                       \
+    Field { #name, offsetof(Kesta::GlobalConf, name), count }
 constexpr Field kestaFields[] = {
-    KESTA_FIELD(SWMode, 1),         KESTA_FIELD(VCMode, 1),         KESTA_FIELD(VCEN, 1),
-    KESTA_FIELD(VCPromptMode, 1),   KESTA_FIELD(PGMPrmpt, 1),       KESTA_FIELD(WRNPrmpt, 1),
-    KESTA_FIELD(VCStartUp, 1),      KESTA_FIELD(PGMStartup, 1),     KESTA_FIELD(VCNumSteps, 1),
-    KESTA_FIELD(VCStepSize, 1),     KESTA_FIELD(VCAnalogRange, 1),  KESTA_FIELD(NbrofPrgms, 1),
-    KESTA_FIELD(ToneLevel, 1),      KESTA_FIELD(ToneFrequency, 1),  KESTA_FIELD(TRef, 1),
-    KESTA_FIELD(DirSpaceing, 1),    KESTA_FIELD(DirMicCalibration, 1), KESTA_FIELD(CalInput, 1),
-    KESTA_FIELD(ADSens, 1),         KESTA_FIELD(Atc, 1),            KESTA_FIELD(TapMode, 1),
-    KESTA_FIELD(TapSensitivity, 1), KESTA_FIELD(PowerOnLevel, 1),   KESTA_FIELD(PowerOnDelay, 1),
-    KESTA_FIELD(NoiseLevel, 1),     KESTA_FIELD(HPEnable, 1),       KESTA_FIELD(ASave, 1),
-    KESTA_FIELD(NoiseFltpreset, 2), KESTA_FIELD(OutFltindex, 2),    KESTA_FIELD(OFEN, 1),
-    KESTA_FIELD(NRef, 1),           KESTA_FIELD(LE, 4),
+    KESTA_FIELD(SWMode, 1),
+    KESTA_FIELD(VCMode, 1),
+    KESTA_FIELD(VCEN, 1),
+    KESTA_FIELD(VCPromptMode, 1),
+    KESTA_FIELD(PGMPrmpt, 1),
+    KESTA_FIELD(WRNPrmpt, 1),
+    KESTA_FIELD(VCStartUp, 1),
+    KESTA_FIELD(PGMStartup, 1),
+    KESTA_FIELD(VCNumSteps, 1),
+    KESTA_FIELD(VCStepSize, 1),
+    KESTA_FIELD(VCAnalogRange, 1),
+    KESTA_FIELD(NbrofPrgms, 1),
+    KESTA_FIELD(ToneLevel, 1),
+    KESTA_FIELD(ToneFrequency, 1),
+    KESTA_FIELD(TRef, 1),
+    KESTA_FIELD(DirSpaceing, 1),
+    KESTA_FIELD(DirMicCalibration, 1),
+    KESTA_FIELD(CalInput, 1),
+    KESTA_FIELD(ADSens, 1),
+    KESTA_FIELD(Atc, 1),
+    KESTA_FIELD(TapMode, 1),
+    KESTA_FIELD(TapSensitivity, 1),
+    KESTA_FIELD(PowerOnLevel, 1),
+    KESTA_FIELD(PowerOnDelay, 1),
+    KESTA_FIELD(NoiseLevel, 1),
+    KESTA_FIELD(HPEnable, 1),
+    KESTA_FIELD(ASave, 1),
+    KESTA_FIELD(NoiseFltpreset, 2),
+    KESTA_FIELD(OutFltindex, 2),
+    KESTA_FIELD(OFEN, 1),
+    KESTA_FIELD(NRef, 1),
+    KESTA_FIELD(LE, 4),
 };
 #undef KESTA_FIELD
 
 template <typename Conf, std::size_t N>
-constexpr bool coversRecord(const Field (&fields)[N], std::size_t valueBytes)
-{
+constexpr bool coversRecord(const Field (&fields)[N], std::size_t valueBytes) {
     std::size_t bytes = 0;
     for (const Field& field : fields)
         bytes += static_cast<std::size_t>(field.count) * valueBytes;
@@ -62,24 +84,19 @@ static_assert(coversRecord<Kesta::GlobalConf>(kestaFields, 4), "every Kesta glob
 // The first member that global lacks or holds in a form that cannot fill its field;
 // nullptr when it holds them all.
 template <std::size_t N>
-const char* missingMember(const rapidjson::Value& global, const Field (&fields)[N])
-{
-    if (!global.IsObject())
-        return "global";
+const char* missingMember(const rapidjson::Value& global, const Field (&fields)[N]) {
+    if (!global.IsObject()) return "global";
     for (const Field& field : fields) {
         const rapidjson::Value* member = JsonTools::findMember(global, field.key);
-        if (!member || member->IsNull())
-            return field.key;
-        if (field.count > 1 &&
-            (!member->IsArray() || member->Size() < static_cast<rapidjson::SizeType>(field.count)))
+        if (!member || member->IsNull()) return field.key;
+        if (field.count > 1 && (!member->IsArray() || member->Size() < static_cast<rapidjson::SizeType>(field.count)))
             return field.key;
     }
     return nullptr;
 }
 
 template <typename Element, typename Conf, std::size_t N>
-Conf readFields(const rapidjson::Value& global, const Field (&fields)[N])
-{
+Conf readFields(const rapidjson::Value& global, const Field (&fields)[N]) {
     Conf conf{};
     auto* record = reinterpret_cast<unsigned char*>(&conf);
     for (const Field& field : fields) {
@@ -95,8 +112,7 @@ Conf readFields(const rapidjson::Value& global, const Field (&fields)[N])
 
 template <typename Element, typename Json, typename Conf, std::size_t N>
 void writeFields(const Conf& conf, const Field (&fields)[N], rapidjson::Value& out,
-                 rapidjson::Document::AllocatorType& allocator)
-{
+                 rapidjson::Document::AllocatorType& allocator) {
     const auto* record = reinterpret_cast<const unsigned char*>(&conf);
     auto valueAt = [&](const Field& field, int i) {
         Element value;
@@ -118,8 +134,7 @@ void writeFields(const Conf& conf, const Field (&fields)[N], rapidjson::Value& o
 
 } // namespace
 
-int GlobalConfFields::fromJson(const Value& global, Orvo::GlobalConf& out)
-{
+int GlobalConfFields::fromJson(const Value& global, Orvo::GlobalConf& out) {
     if (const char* key = missingMember(global, orvoFields)) {
         LOG_ERROR("Incorrect parameter:{}", key);
         return 1;
@@ -128,8 +143,7 @@ int GlobalConfFields::fromJson(const Value& global, Orvo::GlobalConf& out)
     return 0;
 }
 
-int GlobalConfFields::fromJson(const Value& global, Kesta::GlobalConf& out)
-{
+int GlobalConfFields::fromJson(const Value& global, Kesta::GlobalConf& out) {
     if (const char* key = missingMember(global, kestaFields)) {
         LOG_ERROR("Incorrect parameter:{}", key);
         return 1;
@@ -138,13 +152,11 @@ int GlobalConfFields::fromJson(const Value& global, Kesta::GlobalConf& out)
     return 0;
 }
 
-void GlobalConfFields::toJson(const Orvo::GlobalConf& conf, Value& out, Allocator& allocator)
-{
+void GlobalConfFields::toJson(const Orvo::GlobalConf& conf, Value& out, Allocator& allocator) {
     writeFields<std::uint8_t, unsigned>(conf, orvoFields, out, allocator);
 }
 
-void GlobalConfFields::toJson(const Kesta::GlobalConf& conf, Value& out, Allocator& allocator)
-{
+void GlobalConfFields::toJson(const Kesta::GlobalConf& conf, Value& out, Allocator& allocator) {
     writeFields<std::int32_t, int>(conf, kestaFields, out, allocator);
 }
 

@@ -21,10 +21,7 @@ constexpr int itemReceiveIntervalMs = 50;
 
 } // namespace
 
-ProtocolBase::ProtocolBase(const char* request)
-{
-    setRequest(request ? request : "");
-}
+ProtocolBase::ProtocolBase(const char* request) { setRequest(request ? request : ""); }
 
 std::uint8_t ProtocolBase::getModeStart() { return orvoModeStart; }
 
@@ -36,16 +33,14 @@ int ProtocolBase::buildFrame(const FrameRecord& record, std::uint8_t* out) { ret
 
 std::uint8_t ProtocolBase::checkSum(const std::uint8_t* bytes, int count) { return DspFrame::checkSum(bytes, count); }
 
-int ProtocolBase::sendFrame(const FrameRecord& record, std::uint8_t* out)
-{
+int ProtocolBase::sendFrame(const FrameRecord& record, std::uint8_t* out) {
     const int length = buildFrame(record, out);
     sentFrame_ = record;
     frameSent_ = length > 0;
     return length;
 }
 
-int ProtocolBase::judgeReply(const std::uint8_t* data, int length, ReplyItem& item)
-{
+int ProtocolBase::judgeReply(const std::uint8_t* data, int length, ReplyItem& item) {
     if (!frameSent_) {
         // Nothing was asked, so nothing can be its answer.
         const int result = DspReply::decode(data, length, item);
@@ -54,41 +49,33 @@ int ProtocolBase::judgeReply(const std::uint8_t* data, int length, ReplyItem& it
     return DspReply::decodeFor(sentFrame_, data, length, item);
 }
 
-int ProtocolBase::dspDecode(const std::uint8_t* data, int length)
-{
+int ProtocolBase::dspDecode(const std::uint8_t* data, int length) {
     ReplyItem item;
     const int result = judgeReply(data, length, item);
-    if (result != DspResult::Good)
-        return result;
+    if (result != DspResult::Good) return result;
     if (DspReply::isModeReport(item.control))
         return storeModeReport(item) == 0 ? DspResult::Good : DspResult::Unexpected;
-    if (DspReply::isItemReply(item.control))
-        return itemHandle(item) == 0 ? DspResult::Good : DspResult::Unexpected;
+    if (DspReply::isItemReply(item.control)) return itemHandle(item) == 0 ? DspResult::Good : DspResult::Unexpected;
     return DspResult::Good;
 }
 
-int ProtocolBase::storeModeReport(const ReplyItem& item)
-{
-    if (item.length < DspReply::modeReportLength)
-        return 1;
+int ProtocolBase::storeModeReport(const ReplyItem& item) {
+    if (item.length < DspReply::modeReportLength) return 1;
     readStore_.mode = item.reportedMode();
     for (int i = 0; i < DspItems::modeLevelCount; ++i)
         readStore_.modeLevel[i] = item.reportedLevel(i);
     return 0;
 }
 
-int ProtocolBase::itemHandle(const ReplyItem& item)
-{
+int ProtocolBase::itemHandle(const ReplyItem& item) {
     switch (item.DI1()) {
     case DspItems::blockItem:
         return storeBlock(item);
     case DspItems::modeSelectionItem:
         return storeModeSelection(item);
     case DspItems::earItem:
-        if (item.DI0() != DspItems::earSelection[0])
-            return 0;
-        if (item.payloadLength() < 1)
-            return 1;
+        if (item.DI0() != DspItems::earSelection[0]) return 0;
+        if (item.payloadLength() < 1) return 1;
         readStore_.ear = item.payload()[0];
         return 0;
     case DspItems::deviceInfoItem:
@@ -98,44 +85,34 @@ int ProtocolBase::itemHandle(const ReplyItem& item)
     }
 }
 
-int ProtocolBase::storeBlock(const ReplyItem& item)
-{
+int ProtocolBase::storeBlock(const ReplyItem& item) {
     // A family without a bit layout stores nothing; its block answers are empty.
-    if (!ProtocolTransformed::forChip(readStore_.chipType))
-        return 0;
-    if (item.DI0() <= getModeEnd())
-        return ProtocolTransformed::modeDecode(item, readStore_);
-    if (item.DI0() == getGlobalIndex())
-        return ProtocolTransformed::globalDecode(item, readStore_);
+    if (!ProtocolTransformed::forChip(readStore_.chipType)) return 0;
+    if (item.DI0() <= getModeEnd()) return ProtocolTransformed::modeDecode(item, readStore_);
+    if (item.DI0() == getGlobalIndex()) return ProtocolTransformed::globalDecode(item, readStore_);
     return 0;
 }
 
-int ProtocolBase::storeModeSelection(const ReplyItem& item)
-{
+int ProtocolBase::storeModeSelection(const ReplyItem& item) {
     const std::uint8_t DI0 = item.DI0();
     const std::uint8_t* payload = item.payload();
     if (DI0 == 0) {
-        if (item.payloadLength() < 1)
-            return 1;
+        if (item.payloadLength() < 1) return 1;
         readStore_.mode = payload[0];
     } else if (DI0 <= DspItems::modeLevelCount) {
-        if (item.payloadLength() < 1)
-            return 1;
+        if (item.payloadLength() < 1) return 1;
         readStore_.modeLevel[DI0 - 1] = payload[0];
     } else if (DI0 == DspItems::modeSelectionAll) {
-        if (item.payloadLength() < 1 + DspItems::modeLevelCount)
-            return 1;
+        if (item.payloadLength() < 1 + DspItems::modeLevelCount) return 1;
         readStore_.mode = payload[0];
         std::memcpy(readStore_.modeLevel, payload + 1, DspItems::modeLevelCount);
     }
     return 0;
 }
 
-int ProtocolBase::storeDeviceInfo(const ReplyItem& item)
-{
+int ProtocolBase::storeDeviceInfo(const ReplyItem& item) {
     const int index = DspItems::deviceInfoIndex(item.DI0());
-    if (index < 0)
-        return 0;
+    if (index < 0) return 0;
     const char* payload = reinterpret_cast<const char*>(item.payload());
     const int length = item.payloadLength();
     const void* zero = std::memchr(payload, 0, static_cast<std::size_t>(length));
@@ -149,8 +126,7 @@ int ProtocolBase::storeDeviceInfo(const ReplyItem& item)
 
 void ProtocolBase::responseHandle(char*& text) { emptyAnswer(text); }
 
-int ProtocolBase::itemReceiveInterval()
-{
+int ProtocolBase::itemReceiveInterval() {
     const int configured = DataHelper::getInstance().getReceiveIntervalTime();
     switch (getDI1()) {
     case DspItems::deviceInfoItem:
@@ -163,21 +139,17 @@ int ProtocolBase::itemReceiveInterval()
     }
 }
 
-bool ProtocolBase::parseRequest(rapidjson::Document& doc)
-{
+bool ProtocolBase::parseRequest(rapidjson::Document& doc) {
     const std::string& request = getRequestText();
     return JsonParser::parse(doc, request.c_str(), request.size());
 }
 
-std::uint8_t ProtocolBase::hexByte(const rapidjson::Value& request, const char* key, std::uint8_t fallback)
-{
-    if (!JsonTools::findMember(request, key))
-        return fallback;
+std::uint8_t ProtocolBase::hexByte(const rapidjson::Value& request, const char* key, std::uint8_t fallback) {
+    if (!JsonTools::findMember(request, key)) return fallback;
     return static_cast<std::uint8_t>(JsonTools::getHexValue(request, key) & 0xFF);
 }
 
-void ProtocolBase::answer(const rapidjson::Value& value, char*& text)
-{
+void ProtocolBase::answer(const rapidjson::Value& value, char*& text) {
     StringTools::copyToBuffer(JsonTools::toJsonText(value).c_str(), text);
 }
 

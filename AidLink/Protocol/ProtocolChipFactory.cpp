@@ -20,8 +20,7 @@ constexpr std::uint8_t noDI0 = 0xFF;
 
 // A family's factory with the request text, or without one (null request) for uploads.
 template <typename Factory>
-std::unique_ptr<ProtocolChipFactory> make(const char* request)
-{
+std::unique_ptr<ProtocolChipFactory> make(const char* request) {
     return request ? std::make_unique<Factory>(request) : std::make_unique<Factory>();
 }
 
@@ -36,14 +35,11 @@ constexpr FamilyFactory familyFactories[] = {
     {ChipType::Kesta, &make<Kesta::KestaProtocolFactory>},
 };
 
-std::unique_ptr<ProtocolChipFactory> familyFactory(int chipType, const char* request)
-{
+std::unique_ptr<ProtocolChipFactory> familyFactory(int chipType, const char* request) {
     const std::optional<ChipType> family = chipTypeOf(chipType);
-    if (!family)
-        return nullptr;
+    if (!family) return nullptr;
     for (const FamilyFactory& entry : familyFactories)
-        if (entry.chipType == *family)
-            return entry.create(request);
+        if (entry.chipType == *family) return entry.create(request);
     return nullptr;
 }
 
@@ -55,32 +51,25 @@ ProtocolChipFactory::ProtocolChipFactory(const char* request) { setRequest(reque
 
 ProtocolChipFactory::~ProtocolChipFactory() = default;
 
-std::unique_ptr<ProtocolChipFactory> ProtocolChipFactory::createFactory(const char* request)
-{
+std::unique_ptr<ProtocolChipFactory> ProtocolChipFactory::createFactory(const char* request) {
     rapidjson::Document doc;
-    if (!request || !JsonParser::parse(doc, request) || !JsonTools::findMember(doc, "chipType"))
-        return nullptr;
+    if (!request || !JsonParser::parse(doc, request) || !JsonTools::findMember(doc, "chipType")) return nullptr;
     std::unique_ptr<ProtocolChipFactory> factory = familyFactory(JsonTools::getIntValue(doc, "chipType"), request);
-    if (factory)
-        factory->initProtocol();
+    if (factory) factory->initProtocol();
     return factory;
 }
 
-std::unique_ptr<ProtocolChipFactory> ProtocolChipFactory::createUploadFactory(int chipType)
-{
+std::unique_ptr<ProtocolChipFactory> ProtocolChipFactory::createUploadFactory(int chipType) {
     std::unique_ptr<ProtocolChipFactory> factory = familyFactory(chipType, nullptr);
-    if (factory)
-        factory->createProtocol(ProtocolTypes::upload, noDI0);
+    if (factory) factory->createProtocol(ProtocolTypes::upload, noDI0);
     return factory;
 }
 
 void ProtocolChipFactory::createProtocol(int, std::uint8_t) {}
 
-void ProtocolChipFactory::initProtocol()
-{
+void ProtocolChipFactory::initProtocol() {
     rapidjson::Document doc;
-    if (!JsonParser::parse(doc, getRequestText().c_str()))
-        return;
+    if (!JsonParser::parse(doc, getRequestText().c_str())) return;
     try {
         std::uint8_t DI0 = noDI0;
         if (JsonTools::findMember(doc, "DI0"))
@@ -93,13 +82,11 @@ void ProtocolChipFactory::initProtocol()
     }
 }
 
-bool ProtocolChipFactory::loadAccepted()
-{
+bool ProtocolChipFactory::loadAccepted() {
     if (load_ == Load::NotYet) {
         load_ = Load::Refused;
         try {
-            if (protocol_ && protocol_->load() == 0)
-                load_ = Load::Accepted;
+            if (protocol_ && protocol_->load() == 0) load_ = Load::Accepted;
         } catch (const std::exception& error) {
             LOG_ERROR("Request refused:{}", error.what());
         }
@@ -107,10 +94,8 @@ bool ProtocolChipFactory::loadAccepted()
     return load_ == Load::Accepted;
 }
 
-int ProtocolChipFactory::checkParams(char*& out)
-{
-    if (!protocol_)
-        return 1;
+int ProtocolChipFactory::checkParams(char*& out) {
+    if (!protocol_) return 1;
     try {
         if (protocol_->checkParams(out) != 0) {
             load_ = Load::Refused;
@@ -125,30 +110,23 @@ int ProtocolChipFactory::checkParams(char*& out)
     return loadAccepted() ? 0 : 1;
 }
 
-int ProtocolChipFactory::coreHandle(std::uint8_t* out)
-{
-    if (!protocol_ || !loadAccepted())
-        return 0;
+int ProtocolChipFactory::coreHandle(std::uint8_t* out) {
+    if (!protocol_ || !loadAccepted()) return 0;
     return protocol_->coreHandle(out);
 }
 
-int ProtocolChipFactory::responseHandle(const std::uint8_t* data, int length, char*& text, int)
-{
-    if (!protocol_)
-        return DspResult::Unexpected;
+int ProtocolChipFactory::responseHandle(const std::uint8_t* data, int length, char*& text, int) {
+    if (!protocol_) return DspResult::Unexpected;
     const int result = protocol_->dspDecode(data, length);
-    if (result == DspResult::Good)
-        protocol_->responseHandle(text);
+    if (result == DspResult::Good) protocol_->responseHandle(text);
     return result;
 }
 
-int ProtocolChipFactory::getReceiveIntervalTime()
-{
+int ProtocolChipFactory::getReceiveIntervalTime() {
     return protocol_ ? protocol_->getReceiveIntervalTime() : BleProtocolReceive::getReceiveIntervalTime();
 }
 
-int ProtocolChipFactory::getWriteReadIntervalTime()
-{
+int ProtocolChipFactory::getWriteReadIntervalTime() {
     return protocol_ ? protocol_->getWriteReadIntervalTime() : BleProtocolReceive::getWriteReadIntervalTime();
 }
 

@@ -15,22 +15,19 @@ constexpr int controlReceiveIntervalMs = 200;
 
 ProtocolControl::ProtocolControl(const char* request) : ProtocolBase(request) {}
 
-int ProtocolControl::getReceiveIntervalTime()
-{
+int ProtocolControl::getReceiveIntervalTime() {
     return std::max(DataHelper::getInstance().getReceiveIntervalTime(), controlReceiveIntervalMs);
 }
 
 int ProtocolControl::checkParams(char*&) { return DspItems::contains(DspItems::commands, getDI0()) ? 0 : 1; }
 
-int ProtocolControl::load()
-{
+int ProtocolControl::load() {
     requestStore_.DI0 = getDI0();
     requestStore_.DI1 = getDI1();
     return 0;
 }
 
-int ProtocolControl::coreHandle(std::uint8_t* out)
-{
+int ProtocolControl::coreHandle(std::uint8_t* out) {
     return sendFrame(DspFrame::commandRequest(requestStore_.DI0, requestStore_.DI1), out);
 }
 

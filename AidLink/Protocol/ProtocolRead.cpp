@@ -9,8 +9,7 @@ ProtocolRead::ProtocolRead(const char* request) : ProtocolBase(request) {}
 
 int ProtocolRead::getReceiveIntervalTime() { return itemReceiveInterval(); }
 
-int ProtocolRead::checkParams(char*&)
-{
+int ProtocolRead::checkParams(char*&) {
     const std::uint8_t DI0 = getDI0();
     switch (getDI1()) {
     case DspItems::blockItem:
@@ -26,8 +25,7 @@ int ProtocolRead::checkParams(char*&)
     }
 }
 
-int ProtocolRead::load()
-{
+int ProtocolRead::load() {
     requestStore_.DI0 = getDI0();
     requestStore_.DI1 = getDI1();
     const int chipType = getChipType();
@@ -37,13 +35,11 @@ int ProtocolRead::load()
     return chipTypeOf(chipType) ? 0 : 1;
 }
 
-int ProtocolRead::coreHandle(std::uint8_t* out)
-{
+int ProtocolRead::coreHandle(std::uint8_t* out) {
     return sendFrame(DspFrame::readRequest(requestStore_.DI0, requestStore_.DI1), out);
 }
 
-void ProtocolRead::responseHandle(char*& text)
-{
+void ProtocolRead::responseHandle(char*& text) {
     switch (requestStore_.DI1) {
     case DspItems::blockItem:
         if (requestStore_.DI0 == getGlobalIndex())
@@ -72,8 +68,7 @@ void ProtocolRead::earHandle(char*& text) { emptyAnswer(text); }
 
 void ProtocolRead::globalConfHandle(char*& text) { emptyAnswer(text); }
 
-void ProtocolRead::modeHandle(char*& text)
-{
+void ProtocolRead::modeHandle(char*& text) {
     rapidjson::Document doc(rapidjson::kObjectType);
     auto& allocator = doc.GetAllocator();
     const std::uint8_t DI0 = requestStore_.DI0;
@@ -94,8 +89,7 @@ void ProtocolRead::modeHandle(char*& text)
     answer(doc, text);
 }
 
-void ProtocolRead::deviceInfoHandle(char*& text)
-{
+void ProtocolRead::deviceInfoHandle(char*& text) {
     rapidjson::Document doc(rapidjson::kObjectType);
     const int index = DspItems::deviceInfoIndex(requestStore_.DI0);
     if (index >= 0) {

@@ -37,8 +37,7 @@ protected:
 };
 
 template <typename Record>
-void ProtocolRead::modeConfAnswer(int (*toJson)(Record&, rapidjson::Document&, bool), char*& text)
-{
+void ProtocolRead::modeConfAnswer(int (*toJson)(Record&, rapidjson::Document&, bool), char*& text) {
     const std::uint8_t slot = requestStore_.DI0;
     const auto record = slot < modeSlotCount ? readStore_.modes[slot].template get<Record>() : nullptr;
     if (!record) {
@@ -55,8 +54,7 @@ void ProtocolRead::modeConfAnswer(int (*toJson)(Record&, rapidjson::Document&, b
 }
 
 template <typename Record>
-void ProtocolRead::globalConfAnswer(char*& text)
-{
+void ProtocolRead::globalConfAnswer(char*& text) {
     const auto record = readStore_.global.template get<Record>();
     if (!record) {
         emptyAnswer(text);

@@ -8,18 +8,14 @@ int ProtocolUpload::load() { return 0; }
 
 int ProtocolUpload::coreHandle(std::uint8_t*) { return 0; }
 
-int ProtocolUpload::judgeReply(const std::uint8_t* data, int length, ReplyItem& item)
-{
+int ProtocolUpload::judgeReply(const std::uint8_t* data, int length, ReplyItem& item) {
     const int result = DspReply::decode(data, length, item);
-    if (result != DspResult::Good && result != DspResult::DspError)
-        return result;
-    if (!DspReply::isModeReport(item.control) || item.length < DspReply::modeReportLength)
-        return DspResult::Unexpected;
+    if (result != DspResult::Good && result != DspResult::DspError) return result;
+    if (!DspReply::isModeReport(item.control) || item.length < DspReply::modeReportLength) return DspResult::Unexpected;
     return DspResult::Good;
 }
 
-void ProtocolUpload::responseHandle(char*& text)
-{
+void ProtocolUpload::responseHandle(char*& text) {
     rapidjson::Document doc(rapidjson::kObjectType);
     auto& allocator = doc.GetAllocator();
     rapidjson::Value levels(rapidjson::kArrayType);

@@ -11,8 +11,7 @@ namespace protocol {
 
 namespace {
 
-bool holds(const rapidjson::Value& request, const char* key)
-{
+bool holds(const rapidjson::Value& request, const char* key) {
     const rapidjson::Value* member = JsonTools::findMember(request, key);
     return member && !member->IsNull();
 }
@@ -27,10 +26,8 @@ int ProtocolWrite::getTimeOut() { return DataHelper::getInstance().getATWriteTim
 
 // Only configuration blocks are written here: a block payload sent under another item would
 // land in that item (a mode block in a device-information text).
-int ProtocolWrite::checkParams(char*&)
-{
-    if (getDI1() != DspItems::blockItem)
-        return 1;
+int ProtocolWrite::checkParams(char*&) {
+    if (getDI1() != DspItems::blockItem) return 1;
     return getDI0() <= getGlobalIndex() - getModeStart() ? 0 : 1;
 }
 
@@ -38,11 +35,9 @@ int ProtocolWrite::checkTrialParams() { return getDI1() == DspItems::blockItem ?
 
 int ProtocolWrite::getModeIndex() { return requestStore_.DI0; }
 
-int ProtocolWrite::load()
-{
+int ProtocolWrite::load() {
     rapidjson::Document request;
-    if (!parseRequest(request))
-        request.SetObject();
+    if (!parseRequest(request)) request.SetObject();
     requestStore_.DI0 = hexByte(request, "DI0", requestStore_.DI0);
     requestStore_.DI1 = hexByte(request, "DI1", requestStore_.DI1);
     if (JsonTools::findMember(request, "chipType"))
@@ -74,8 +69,7 @@ int ProtocolWrite::loadModeConf(const rapidjson::Document&) { return 1; }
 
 int ProtocolWrite::loadGlobalConf(const rapidjson::Value&) { return 1; }
 
-int ProtocolWrite::coreHandle(std::uint8_t* out)
-{
+int ProtocolWrite::coreHandle(std::uint8_t* out) {
     const std::uint8_t DI0 = requestStore_.DI0;
     FrameRecord record;
     record.control = DspFrame::writeControl;
@@ -84,8 +78,7 @@ int ProtocolWrite::coreHandle(std::uint8_t* out)
     int encoded = 1;
     if (DI0 >= getModeStart() && DI0 <= getModeEnd()) {
         const int slot = getModeIndex();
-        if (slot < 0 || slot >= modeSlotCount)
-            return 0;
+        if (slot < 0 || slot >= modeSlotCount) return 0;
         requestStore_.modeIndex = static_cast<std::uint8_t>(slot);
         encoded = ProtocolTransformed::modeEncode(requestStore_, record);
     } else if (DI0 == getGlobalIndex()) {

@@ -32,11 +32,9 @@ protected:
 };
 
 template <typename Record>
-int ProtocolWrite::storeModeConf(std::shared_ptr<Record> record)
-{
+int ProtocolWrite::storeModeConf(std::shared_ptr<Record> record) {
     const int slot = getModeIndex();
-    if (slot < 0 || slot >= modeSlotCount)
-        return 1;
+    if (slot < 0 || slot >= modeSlotCount) return 1;
     requestStore_.modes[slot].set(std::move(record));
     return 0;
 }

@@ -30,8 +30,8 @@ std::atomic<size_t> scriptLimit{HttpFactory::defaultScriptLimitBytes};
 std::atomic<uint16_t> port{HttpFactory::defaultServerPort};
 
 bool isUnreserved(unsigned char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-           c == '.' || c == '_' || c == '~';
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
+           c == '_' || c == '~';
 }
 
 // Everything but the unreserved characters is escaped, "/" included, so that a name can
@@ -84,8 +84,7 @@ std::optional<std::string> HttpFactory::clientVersionSql(const char* name, std::
                               deadline);
 
         Poco::Net::HTMLForm form;
-        Poco::Net::HTTPRequest request(Poco::Net::HTTPRequest::HTTP_GET, target,
-                                       Poco::Net::HTTPMessage::HTTP_1_1);
+        Poco::Net::HTTPRequest request(Poco::Net::HTTPRequest::HTTP_GET, target, Poco::Net::HTTPMessage::HTTP_1_1);
         form.prepareSubmit(request, 0);
         std::ostream& requestStream = session.sendRequest(request);
         form.write(requestStream);

@@ -10,8 +10,7 @@
 namespace {
 
 // "操作数据语句有问题" in code page 936.
-constexpr const char* statementFaultGbk =
-    "\xb2\xd9\xd7\xf7\xca\xfd\xbe\xdd\xd3\xef\xbe\xe4\xd3\xd0\xce\xca\xcc\xe2";
+constexpr const char* statementFaultGbk = "\xb2\xd9\xd7\xf7\xca\xfd\xbe\xdd\xd3\xef\xbe\xe4\xd3\xd0\xce\xca\xcc\xe2";
 
 // Scripts create, change and fill tables in this database file and reach nothing
 // outside it: no other file is attached, and VACUUM INTO writes no copy.

@@ -24,13 +24,12 @@ constexpr double kOrvoDefaultYmaxDb[DataHelper::kOrvoChannels] = {106.8, 109,   
                                                                   109.7, 107.2, 101.5, 95.2,  92.3,  94.6};
 constexpr double kKestaDefaultInDb[DataHelper::kKestaChannels] = {44.9, 47.3, 45.2, 44.3, 45.5, 45.5, 46.5, 47.2,
                                                                   44.1, 40,   37.3, 33.9, 31.4, 33.2, 37,   35.7};
-constexpr double kKestaDefaultYmaxDb[DataHelper::kKestaChannels] = {114.7, 114.8, 114.3, 113.5, 113.1, 113.4,
-                                                                    115.7, 116.5, 113,   109.2, 106.5, 105,
-                                                                    104.3, 105,   106.2, 105.8};
-constexpr double kZunaDefaultInDb[DataHelper::kZunaChannels] = {-6, 2, 3, 2, 4, 5, 2, -1,
+constexpr double kKestaDefaultYmaxDb[DataHelper::kKestaChannels] = {
+    114.7, 114.8, 114.3, 113.5, 113.1, 113.4, 115.7, 116.5, 113, 109.2, 106.5, 105, 104.3, 105, 106.2, 105.8};
+constexpr double kZunaDefaultInDb[DataHelper::kZunaChannels] = {-6, 2,  3,  2,   4,   5,   2,   -1,
                                                                 -1, -1, -6, -10, -19, -13, -14, -20};
-constexpr double kZunaDefaultYmaxDb[DataHelper::kZunaChannels] = {110, 110, 109, 110, 111, 111, 112,  108,
-                                                                  104, 101, 96.5, 94.5, 94, 94, 93, 95};
+constexpr double kZunaDefaultYmaxDb[DataHelper::kZunaChannels] = {110, 110, 109,  110,  111, 111, 112, 108,
+                                                                  104, 101, 96.5, 94.5, 94,  94,  93,  95};
 
 const char kDefaultModel[] = "Default";
 const char kAdaptationGroup[] = "AlgorithmModelAdaptation";

@@ -11,14 +11,13 @@ namespace {
 
 using SetAdultChildFn = void (*)(int childFlag, int dateOfBirth);
 using SetIntFn = void (*)(int value);
-using CrossOverFrequenciesFn = void (*)(double* crossOver, int channels, double* ac, double* bc,
-                                        int* freqInChannel);
+using CrossOverFrequenciesFn = void (*)(double* crossOver, int channels, double* ac, double* bc, int* freqInChannel);
 using SetBwcFn = void (*)(int channels, double* crossOver);
 using CompressionThresholdFn = void (*)(double* threshold, int f, int g, int e, int haType, int c, int b,
                                         int* channelSelect);
 using CenterFrequenciesFn = void (*)(int* centre, double* crossOver, int channels);
-using GainAtFn = double (*)(int freq, int g, double* ac, double* bc, double level, int d, int channels, int c,
-                            int b, double* ac2, int a, int f, int h, int haType, int i, int j, int k);
+using GainAtFn = double (*)(int freq, int g, double* ac, double* bc, double level, int d, int channels, int c, int b,
+                            double* ac2, int a, int f, int h, int haType, int i, int j, int k);
 
 enum LibraryFunctionIndex {
     kSetAdultChild,
@@ -105,9 +104,9 @@ void computePoints(const LibraryAddresses& found, Nl2Request& record) {
 
     const double level = static_cast<double>(r.nLevel);
     for (int i = 0; i < Nl2Request::kPoints; ++i) {
-        const double gain = gainAt(centre[i], r.settingG, r.ac, r.bc, level, r.settingD, r.channels, r.settingC,
-                                   r.settingB, r.ac, r.settingA, r.settingF, r.settingH, r.haType, r.settingI,
-                                   r.settingJ, r.settingK);
+        const double gain =
+            gainAt(centre[i], r.settingG, r.ac, r.bc, level, r.settingD, r.channels, r.settingC, r.settingB, r.ac,
+                   r.settingA, r.settingF, r.settingH, r.haType, r.settingI, r.settingJ, r.settingK);
         r.points[i].x = static_cast<double>(kNl2ThirdOctaveFrequenciesHz[i]);
         // An output level instead of a gain unless gains were asked for.
         r.points[i].y = r.isGain != 0 ? gain : gain + r.nLevel;

@@ -17,8 +17,8 @@
 
 // A source location carrying the calling function's qualified name, for log lines that a
 // shared helper writes on behalf of a handle.
-#define ASSISTANT_SOURCE_LOC(name)                                                                  \
-    static const std::string name##Function_ = LogService::functionName(__PRETTY_FUNCTION__);      \
+#define ASSISTANT_SOURCE_LOC(name)                                                                                     \
+    static const std::string name##Function_ = LogService::functionName(__PRETTY_FUNCTION__);                          \
     const spdlog::source_loc name { __FILE__, __LINE__, name##Function_.c_str() }
 
 // Applies one assistant rule to one kind of device parameter: adds the rule's step to each

@@ -39,7 +39,8 @@ void checkResult(double value) {
 rapidjson::Value numberArray(const double* values, int count, rapidjson::Document::AllocatorType& allocator) {
     rapidjson::Value list(rapidjson::kArrayType);
     // Adding 0.0 turns -0.0 into 0.0.
-    for (int i = 0; i < count; ++i) list.PushBack(values[i] + 0.0, allocator);
+    for (int i = 0; i < count; ++i)
+        list.PushBack(values[i] + 0.0, allocator);
     return list;
 }
 
@@ -71,8 +72,7 @@ int CurveBaseHandle::newFitting(const char* request, rapidjson::Document& body) 
     CURVE_LOG_CHANNELS(spdlog::level::warn, "Fitting model_in:[]", data->modelIn);
     CURVE_LOG_CHANNELS(spdlog::level::warn, "Fitting model_max:[]", data->modelYmax);
     for (int row = 0; row < CurveData::kLevels; ++row) {
-        CURVE_LOG_CHANNELS(spdlog::level::warn, "Fitting ynl2[{}]:[]", data->ynl2Rows[row],
-                           static_cast<double>(row));
+        CURVE_LOG_CHANNELS(spdlog::level::warn, "Fitting ynl2[{}]:[]", data->ynl2Rows[row], static_cast<double>(row));
     }
     newFittingFlag = true;
     newFittingDataHandle(*data);
@@ -152,7 +152,8 @@ bool CurveBaseHandle::checkCurveData(const char* request, CurveData& data) {
     }
 
     for (int i = 0; i < n; ++i) {
-        for (int k = 0; k < CurveData::kLevels; ++k) data.changePoints[i][k] = data.changeRows[k][i];
+        for (int k = 0; k < CurveData::kLevels; ++k)
+            data.changePoints[i][k] = data.changeRows[k][i];
     }
 
     if (initCurveParam(request, data) == 1) return true;
@@ -208,7 +209,8 @@ bool CurveBaseHandle::checkNewFittingData(const char* request, CurveData& data) 
     }
 
     for (int j = 0; j < CurveData::kYnl2Points; ++j) {
-        for (int r = 0; r < CurveData::kLevels; ++r) data.ynl2Points[j][r] = data.ynl2Rows[r][j];
+        for (int r = 0; r < CurveData::kLevels; ++r)
+            data.ynl2Points[j][r] = data.ynl2Rows[r][j];
     }
     return false;
 }
@@ -254,7 +256,8 @@ void CurveBaseHandle::responseCurveData(rapidjson::Document& body, CurveData& da
 
 std::string CurveBaseHandle::logFormat(std::string text) {
     std::string fields;
-    for (int i = 0; i < channelCount(); ++i) fields += "{:^4} ";
+    for (int i = 0; i < channelCount(); ++i)
+        fields += "{:^4} ";
     text.insert(text.empty() ? 0 : text.size() - 1, fields);
     return text;
 }
@@ -298,13 +301,15 @@ void CurveBaseHandle::logChannels(const spdlog::source_loc& where, spdlog::level
     if (!LogService::enabled(level)) return;
     // The text with one centred field per channel before its last character.
     fmt::dynamic_format_arg_store<fmt::format_context> arguments;
-    for (double value : leading) arguments.push_back(value);
+    for (double value : leading)
+        arguments.push_back(value);
     const size_t split = text.empty() ? 0 : text.size() - 1;
     fmt::memory_buffer line;
     fmt::vformat_to(std::back_inserter(line), fmt::string_view(text.data(), split), arguments);
     const int n = channelCount();
     // Adding 0.0 logs -0.0 as 0.
-    for (int i = 0; i < n; ++i) appendChannelField(line, values[i] + 0.0);
+    for (int i = 0; i < n; ++i)
+        appendChannelField(line, values[i] + 0.0);
     line.append(text.data() + split, text.data() + text.size());
     LogService::logText(where, level, fmt::to_string(line));
 }
@@ -313,7 +318,8 @@ void CurveBaseHandle::logProtocolIndexs(const spdlog::source_loc& where, const P
     LogService::logText(where, spdlog::level::warn, "Curve protocolIndexs Start");
     for (const auto& [index, channels] : changes) {
         LogService::log(where, spdlog::level::warn, "Curve protocolIndexs:{}", index);
-        for (int channel : channels) LogService::log(where, spdlog::level::warn, "Curve protocolIndexs subIndex:{}", channel);
+        for (int channel : channels)
+            LogService::log(where, spdlog::level::warn, "Curve protocolIndexs subIndex:{}", channel);
     }
     LogService::logText(where, spdlog::level::warn, "Curve protocolIndexs End");
 }

@@ -1,8 +1,8 @@
 #pragma once
-#include <fmt/format.h>
 #include "FitCore/curve/CurveData.h"
 #include "FitCore/curve/ProtocolIndexMap.h"
 #include "Tools/Tools/LogService.h"
+#include <fmt/format.h>
 
 #include <rapidjson/document.h>
 
@@ -85,16 +85,15 @@ protected:
 };
 
 // Log calls of the frame and the families carrying the calling function, as LOG_WARN does.
-#define CURVE_LOG_CHANNELS(level, text, values, ...)                                                      \
-    do {                                                                                                  \
-        static const std::string curveFunction_ = LogService::functionName(__PRETTY_FUNCTION__);          \
-        logChannels(spdlog::source_loc{__FILE__, __LINE__, curveFunction_.c_str()}, level, text, values, \
-                    {__VA_ARGS__});                                                                       \
+#define CURVE_LOG_CHANNELS(level, text, values, ...)                                                                   \
+    do {                                                                                                               \
+        static const std::string curveFunction_ = LogService::functionName(__PRETTY_FUNCTION__);                       \
+        logChannels(spdlog::source_loc{__FILE__, __LINE__, curveFunction_.c_str()}, level, text, values,               \
+                    {__VA_ARGS__});                                                                                    \
     } while (0)
 
-#define CURVE_LOG_PROTOCOL_INDEXS(changes)                                                                \
-    do {                                                                                                  \
-        static const std::string curveFunction_ = LogService::functionName(__PRETTY_FUNCTION__);          \
-        CurveBaseHandle::logProtocolIndexs(spdlog::source_loc{__FILE__, __LINE__, curveFunction_.c_str()}, \
-                                           changes);                                                      \
+#define CURVE_LOG_PROTOCOL_INDEXS(changes)                                                                             \
+    do {                                                                                                               \
+        static const std::string curveFunction_ = LogService::functionName(__PRETTY_FUNCTION__);                       \
+        CurveBaseHandle::logProtocolIndexs(spdlog::source_loc{__FILE__, __LINE__, curveFunction_.c_str()}, changes);   \
     } while (0)

@@ -19,22 +19,22 @@ struct CurveData {
     }
     virtual ~CurveData() = default;
 
-    int32_t xx = 1;                                // level row of a single-value change: 1 = 50 dB .. 3 = 80 dB
-    int32_t po = 1;                                // channel of a single-value change, from 1
-    double dataValue = 0;                          // the single-value change
+    int32_t xx = 1;                                  // level row of a single-value change: 1 = 50 dB .. 3 = 80 dB
+    int32_t po = 1;                                  // channel of a single-value change, from 1
+    double dataValue = 0;                            // the single-value change
     double changePoints[kMaxChannels][kLevels] = {}; // per channel: change at 50, 65, 80 dB
     double changeRows[kLevels][kMaxChannels] = {};   // row 0 = 50 dB .. row 2 = 80 dB
-    double modelIn[kMaxChannels] = {};             // the model's "in" table
-    double modelYmax[kMaxChannels] = {};           // the model's "ymax0" table
-    double ynl2Rows[kLevels][kYnl2Points] = {};    // "ynl2" rows in request order
-    double ynl2Points[kYnl2Points][kLevels] = {};  // per target point: the three rows
+    double modelIn[kMaxChannels] = {};               // the model's "in" table
+    double modelYmax[kMaxChannels] = {};             // the model's "ymax0" table
+    double ynl2Rows[kLevels][kYnl2Points] = {};      // "ynl2" rows in request order
+    double ynl2Points[kYnl2Points][kLevels] = {};    // per target point: the three rows
     std::string model = "TZ4N";
     double gainPer = 1.0;
-    double yMax[kMaxChannels] = {};                // result: maximum output per channel (dB)
-    double curve[kMaxChannels][kLevels] = {};      // result: output (dB) at input 50, 65, 80 dB
-    double curveWork[kMaxChannels][kLevels] = {};  // work table of a family's curve step
-    double ratio[kMaxChannels];                    // result: ratio per channel, 1.0 by default
-    int32_t mode = 0;                              // the request's "mode", 0..4
-    double deviceMpoList[kMaxChannels];            // the device's MPO values from "cfg"
-    double mpoList[kMaxChannels];                  // the requested MPO values, then adjusted
+    double yMax[kMaxChannels] = {};               // result: maximum output per channel (dB)
+    double curve[kMaxChannels][kLevels] = {};     // result: output (dB) at input 50, 65, 80 dB
+    double curveWork[kMaxChannels][kLevels] = {}; // work table of a family's curve step
+    double ratio[kMaxChannels];                   // result: ratio per channel, 1.0 by default
+    int32_t mode = 0;                             // the request's "mode", 0..4
+    double deviceMpoList[kMaxChannels];           // the device's MPO values from "cfg"
+    double mpoList[kMaxChannels];                 // the requested MPO values, then adjusted
 };

@@ -16,7 +16,8 @@ bool parseText(const rapidjson::Value& value, double& out) {
     char* end = nullptr;
     out = std::strtod(start, &end);
     if (end == start) return false;
-    while (*end && std::isspace(static_cast<unsigned char>(*end))) ++end;
+    while (*end && std::isspace(static_cast<unsigned char>(*end)))
+        ++end;
     return *end == '\0' && end == start + text.size();
 }
 
@@ -24,8 +25,10 @@ bool parseText(const rapidjson::Value& value, double& out) {
 
 bool CurveRequestValues::readNumber(const rapidjson::Value& value, double& out) {
     double number = 0;
-    if (value.IsNumber()) number = value.GetDouble();
-    else if (!value.IsString() || !parseText(value, number)) return false;
+    if (value.IsNumber())
+        number = value.GetDouble();
+    else if (!value.IsString() || !parseText(value, number))
+        return false;
     if (!inRange(number)) return false;
     out = number;
     return true;

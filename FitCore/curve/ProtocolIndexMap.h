@@ -16,7 +16,8 @@ inline rapidjson::Value protocolIndexsToJson(const ProtocolIndexMap& changes,
         rapidjson::Value entry(rapidjson::kObjectType);
         entry.AddMember("protocolIndex", index, allocator);
         rapidjson::Value members(rapidjson::kArrayType);
-        for (int channel : channels) members.PushBack(channel, allocator);
+        for (int channel : channels)
+            members.PushBack(channel, allocator);
         entry.AddMember("channels", members, allocator);
         list.PushBack(entry, allocator);
     }

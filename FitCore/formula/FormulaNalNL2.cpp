@@ -26,8 +26,8 @@ struct PositionGroup {
     int first;
     int count;
 };
-constexpr PositionGroup kReductionGroups[Nl2Request::kBands] = {{0, 3}, {3, 2}, {5, 2}, {7, 1}, {8, 1},
-                                                                 {9, 1}, {10, 1}, {11, 1}, {12, 1}};
+constexpr PositionGroup kReductionGroups[Nl2Request::kBands] = {{0, 3}, {3, 2},  {5, 2},  {7, 1}, {8, 1},
+                                                                {9, 1}, {10, 1}, {11, 1}, {12, 1}};
 
 // Positions where a 0 means "not measured".
 bool zeroIsNotMeasured(int position) { return position == 1 || position == 3; }
@@ -167,12 +167,13 @@ int FormulaNalNL2::coreHandle(Nl2Request& record, std::string& failure) {
     const char* kind = record.isGain != 0 ? "gain" : "output";
     LOG_WARN("NL2 {} {}-request: ac[{}],bc[{}],dateOfBirth:{},exp:{},gender:{},tonal:{}", record.nLevel, kind,
              fmt::join(std::begin(record.ac), std::end(record.ac), " "),
-             fmt::join(std::begin(record.bc), std::end(record.bc), " "), record.dateOfBirth, record.exp,
-             record.gender, record.tonal);
+             fmt::join(std::begin(record.bc), std::end(record.bc), " "), record.dateOfBirth, record.exp, record.gender,
+             record.tonal);
     if (result != 0) return result;
 
     std::vector<double> targets;
-    for (const Nl2Point& point : record.points) targets.push_back(point.y);
+    for (const Nl2Point& point : record.points)
+        targets.push_back(point.y);
     LOG_WARN("NL2 {} {}-response:[{}]", record.nLevel, kind, fmt::join(targets, " "));
     return 0;
 }

@@ -15,7 +15,7 @@ struct Nl2Request {
     static constexpr int kPoints = 19; // target points, one per third-octave frequency
 
     int32_t compSpeed = 1;
-    int32_t nLevel = 50;     // input level (dB)
+    int32_t nLevel = 50; // input level (dB)
     int32_t settingA = 1;
     int32_t settingB = 1;
     int32_t settingC = 0;
@@ -24,7 +24,7 @@ struct Nl2Request {
     int32_t settingE = 52;
     int32_t settingF = 0;
     int32_t settingG = 2;
-    int32_t haType = 3;      // aid type of the model
+    int32_t haType = 3; // aid type of the model
     int32_t settingH = 0;
     int32_t settingI = 2;
     int32_t settingJ = 1;
@@ -32,13 +32,13 @@ struct Nl2Request {
 
     int32_t dateOfBirth = 0; // year, month and day written together
     int32_t gender = 0;
-    int32_t exp = 0;         // hearing-aid experience
-    int32_t tonal = 0;       // tonal language
-    int32_t isGain = 0;      // nonzero: targets are gains, else output levels
+    int32_t exp = 0;    // hearing-aid experience
+    int32_t tonal = 0;  // tonal language
+    int32_t isGain = 0; // nonzero: targets are gains, else output levels
     std::string model = "QM7V";
 
-    double ac[kBands] = {};  // air conduction (dB HL)
-    double bc[kBands] = {};  // bone conduction (dB HL)
+    double ac[kBands] = {}; // air conduction (dB HL)
+    double bc[kBands] = {}; // bone conduction (dB HL)
     Nl2Point points[kPoints] = {};
 };
 

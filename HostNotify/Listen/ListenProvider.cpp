@@ -11,8 +11,7 @@ using SerialPort::VarneloMessage;
 
 namespace {
 
-void logFailure(const char* what)
-{
+void logFailure(const char* what) {
     try {
         LOG_ERROR("Listen handle has error:{}", what);
     } catch (...) {
@@ -21,13 +20,11 @@ void logFailure(const char* what)
 
 } // namespace
 
-int ListenAPI::listenHandle(Platform::WindowHandle window)
-{
+int ListenAPI::listenHandle(Platform::WindowHandle window) {
     const LogService::WrittenOnReturn written;
     try {
         VarneloMessage* holder = VarneloMessage::getInstance();
-        if (!holder)
-            return -1;
+        if (!holder) return -1;
         holder->registerHWND(window);
         return 0;
     } catch (const std::exception& e) {
@@ -38,8 +35,7 @@ int ListenAPI::listenHandle(Platform::WindowHandle window)
     return -1;
 }
 
-void ListenAPI::messageHandle(unsigned int wParam, long lParam, char*& response)
-{
+void ListenAPI::messageHandle(unsigned int wParam, long lParam, char*& response) {
     const LogService::WrittenOnReturn written;
     char* answer = nullptr;
     try {
@@ -65,8 +61,7 @@ void ListenAPI::messageHandle(unsigned int wParam, long lParam, char*& response)
 
 extern "C" {
 int listenHandle(Platform::WindowHandle window) { return ListenAPI().listenHandle(window); }
-void messageHandle(unsigned int wParam, long lParam, char*& response)
-{
+void messageHandle(unsigned int wParam, long lParam, char*& response) {
     ListenAPI().messageHandle(wParam, lParam, response);
 }
 }

@@ -20,8 +20,7 @@ struct WindowSearch {
     WindowHandle found = nullptr;
 };
 
-bool isOwnTopLevel(WindowHandle window, Platform::ProcessId processId)
-{
+bool isOwnTopLevel(WindowHandle window, Platform::ProcessId processId) {
     return window && Window::processId(window) == processId && !Window::parent(window);
 }
 
@@ -30,31 +29,24 @@ bool isOwnTopLevel(WindowHandle window, Platform::ProcessId processId)
 VarneloMessage::ExitRelease VarneloMessage::exitRelease_;
 
 // Late callers see no holder rather than a deleted one.
-VarneloMessage::ExitRelease::~ExitRelease()
-{
-    delete instance.exchange(nullptr);
-}
+VarneloMessage::ExitRelease::~ExitRelease() { delete instance.exchange(nullptr); }
 
-VarneloMessage* VarneloMessage::getInstance()
-{
+VarneloMessage* VarneloMessage::getInstance() {
     std::call_once(created, [] { instance.store(new (std::nothrow) VarneloMessage); });
     return instance.load();
 }
 
 // Stops at the first parentless top-level window of this process. The window after it
 // in z-order is taken only when it is ours as well: never another program's window.
-static bool EnumWindowsProc(WindowHandle window, WindowSearch* search)
-{
-    if (!isOwnTopLevel(window, search->processId))
-        return true;
+static bool EnumWindowsProc(WindowHandle window, WindowSearch* search) {
+    if (!isOwnTopLevel(window, search->processId)) return true;
     WindowHandle next = Window::next(window);
     search->found = isOwnTopLevel(next, search->processId) ? next : window;
     LOG_DEBUG("curProcessId:{},Hwnd:{}", search->processId, Window::handleValue(search->found));
     return false;
 }
 
-void VarneloMessage::registerHWND(WindowHandle window)
-{
+void VarneloMessage::registerHWND(WindowHandle window) {
     if (!window) {
         WindowSearch search{Window::currentProcessId()};
         Window::enumerate([&search](WindowHandle candidate) { return EnumWindowsProc(candidate, &search); });
@@ -64,8 +56,7 @@ void VarneloMessage::registerHWND(WindowHandle window)
     LOG_WARN("Init HWND:{}", Window::handleValue(window));
 }
 
-intptr_t VarneloMessage::messageHandle(unsigned int wParam, long lParam, char*& response)
-{
+intptr_t VarneloMessage::messageHandle(unsigned int wParam, long lParam, char*& response) {
     StringTools::allocBuffer(response, 1);
     WindowHandle window = hwnd_.load();
     if (!window) {

@@ -18,15 +18,12 @@ constexpr std::size_t readChunkBytes = 4096;
 // After an unexpected error on the master, wait this long before polling it again.
 constexpr std::chrono::milliseconds masterErrorBackoff{5};
 
-bool startsWith(const Bytes& bytes, const std::string& prefix)
-{
+bool startsWith(const Bytes& bytes, const std::string& prefix) {
     return bytes.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), bytes.begin());
 }
 
-timespec toTimespec(std::chrono::nanoseconds wait)
-{
-    if (wait.count() < 0)
-        wait = std::chrono::nanoseconds(0);
+timespec toTimespec(std::chrono::nanoseconds wait) {
+    if (wait.count() < 0) wait = std::chrono::nanoseconds(0);
     const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(wait);
     return timespec{static_cast<time_t>(seconds.count()), static_cast<long>((wait - seconds).count())};
 }
@@ -38,12 +35,9 @@ struct DongleEmulator::PendingWrite {
     std::size_t written = 0;
 };
 
-DongleEmulator::DongleEmulator(std::string productName)
-    : productName_(std::move(productName))
-{
+DongleEmulator::DongleEmulator(std::string productName) : productName_(std::move(productName)) {
     wakeFd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    if (wakeFd_ < 0)
-        throw std::system_error(errno, std::generic_category(), "eventfd");
+    if (wakeFd_ < 0) throw std::system_error(errno, std::generic_category(), "eventfd");
     try {
         openTerminal();
     } catch (...) {
@@ -53,37 +47,29 @@ DongleEmulator::DongleEmulator(std::string productName)
     start();
 }
 
-DongleEmulator::~DongleEmulator()
-{
+DongleEmulator::~DongleEmulator() {
     stop();
     closeTerminal();
     ::close(wakeFd_);
 }
 
-std::string DongleEmulator::devicePath() const
-{
+std::string DongleEmulator::devicePath() const {
     std::lock_guard<std::mutex> lock(terminalMutex_);
     return path_;
 }
 
-std::string DongleEmulator::friendlyName() const
-{
+std::string DongleEmulator::friendlyName() const {
     const std::string path = devicePath();
     const std::string prefix = "/dev/";
     const std::string ttyName = path.compare(0, prefix.size(), prefix) == 0 ? path.substr(prefix.size()) : path;
     return productName_ + " (" + ttyName + ")";
 }
 
-std::string DongleEmulator::virtualPortsEntry() const
-{
-    return friendlyName() + "=" + devicePath();
-}
+std::string DongleEmulator::virtualPortsEntry() const { return friendlyName() + "=" + devicePath(); }
 
-std::optional<SlaveSettings> DongleEmulator::slaveSettings() const
-{
+std::optional<SlaveSettings> DongleEmulator::slaveSettings() const {
     std::lock_guard<std::mutex> lock(terminalMutex_);
-    if (!terminal_)
-        return std::nullopt;
+    if (!terminal_) return std::nullopt;
     try {
         return terminal_->slaveSettings();
     } catch (const std::system_error&) {
@@ -91,59 +77,51 @@ std::optional<SlaveSettings> DongleEmulator::slaveSettings() const
     }
 }
 
-DongleEmulator::RuleId DongleEmulator::onText(std::string command, Reply reply, int uses)
-{
-    return onMatch([command = std::move(command)](const Bytes& bytes) {
-        return bytes.size() == command.size() && startsWith(bytes, command);
-    }, std::move(reply), uses);
+DongleEmulator::RuleId DongleEmulator::onText(std::string command, Reply reply, int uses) {
+    return onMatch([command = std::move(command)](
+                       const Bytes& bytes) { return bytes.size() == command.size() && startsWith(bytes, command); },
+                   std::move(reply), uses);
 }
 
-DongleEmulator::RuleId DongleEmulator::onPrefix(std::string prefix, Reply reply, int uses)
-{
+DongleEmulator::RuleId DongleEmulator::onPrefix(std::string prefix, Reply reply, int uses) {
     return onMatch([prefix = std::move(prefix)](const Bytes& bytes) { return startsWith(bytes, prefix); },
                    std::move(reply), uses);
 }
 
-DongleEmulator::RuleId DongleEmulator::onMatch(Matcher matcher, Reply reply, int uses)
-{
-    return onCompute(std::move(matcher), [reply = std::move(reply)](const Bytes&) { return reply; }, uses);
+DongleEmulator::RuleId DongleEmulator::onMatch(Matcher matcher, Reply reply, int uses) {
+    return onCompute(
+        std::move(matcher), [reply = std::move(reply)](const Bytes&) { return reply; }, uses);
 }
 
-DongleEmulator::RuleId DongleEmulator::onCompute(Matcher matcher, Responder responder, int uses)
-{
+DongleEmulator::RuleId DongleEmulator::onCompute(Matcher matcher, Responder responder, int uses) {
     std::lock_guard<std::mutex> lock(mutex_);
     const RuleId id = nextRuleId_++;
     rules_.push_back(Rule{id, std::move(matcher), std::move(responder), uses});
     return id;
 }
 
-void DongleEmulator::removeRule(RuleId id)
-{
+void DongleEmulator::removeRule(RuleId id) {
     std::lock_guard<std::mutex> lock(mutex_);
     rules_.erase(std::remove_if(rules_.begin(), rules_.end(), [id](const Rule& rule) { return rule.id == id; }),
                  rules_.end());
 }
 
-void DongleEmulator::clearRules()
-{
+void DongleEmulator::clearRules() {
     std::lock_guard<std::mutex> lock(mutex_);
     rules_.clear();
 }
 
-void DongleEmulator::setFallback(Responder responder)
-{
+void DongleEmulator::setFallback(Responder responder) {
     std::lock_guard<std::mutex> lock(mutex_);
     fallback_ = std::move(responder);
 }
 
-void DongleEmulator::addFramer(Framer framer)
-{
+void DongleEmulator::addFramer(Framer framer) {
     std::lock_guard<std::mutex> lock(mutex_);
     framers_.push_back(std::move(framer));
 }
 
-void DongleEmulator::setQuietGap(std::chrono::milliseconds gap)
-{
+void DongleEmulator::setQuietGap(std::chrono::milliseconds gap) {
     {
         std::lock_guard<std::mutex> lock(mutex_);
         quietGap_ = gap;
@@ -151,20 +129,17 @@ void DongleEmulator::setQuietGap(std::chrono::milliseconds gap)
     wake();
 }
 
-std::size_t DongleEmulator::heldCount() const
-{
+std::size_t DongleEmulator::heldCount() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return held_.size();
 }
 
-bool DongleEmulator::waitForHeld(std::size_t count, std::chrono::milliseconds timeout) const
-{
+bool DongleEmulator::waitForHeld(std::size_t count, std::chrono::milliseconds timeout) const {
     std::unique_lock<std::mutex> lock(mutex_);
     return changed_.wait_for(lock, timeout, [&] { return held_.size() >= count; });
 }
 
-std::size_t DongleEmulator::releaseHeld()
-{
+std::size_t DongleEmulator::releaseHeld() {
     std::size_t released = 0;
     {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -178,8 +153,7 @@ std::size_t DongleEmulator::releaseHeld()
     return released;
 }
 
-void DongleEmulator::inject(Bytes record)
-{
+void DongleEmulator::inject(Bytes record) {
     {
         std::lock_guard<std::mutex> lock(mutex_);
         scheduleLocked(Reply::now(std::move(record)), Clock::now());
@@ -187,51 +161,43 @@ void DongleEmulator::inject(Bytes record)
     wake();
 }
 
-void DongleEmulator::injectWithNextReply(Bytes record)
-{
+void DongleEmulator::injectWithNextReply(Bytes record) {
     std::lock_guard<std::mutex> lock(mutex_);
     withNextReply_.insert(withNextReply_.end(), record.begin(), record.end());
 }
 
-std::vector<Burst> DongleEmulator::bursts() const
-{
+std::vector<Burst> DongleEmulator::bursts() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return bursts_;
 }
 
-bool DongleEmulator::waitForBursts(std::size_t count, std::chrono::milliseconds timeout) const
-{
+bool DongleEmulator::waitForBursts(std::size_t count, std::chrono::milliseconds timeout) const {
     std::unique_lock<std::mutex> lock(mutex_);
     return changed_.wait_for(lock, timeout, [&] { return bursts_.size() >= count; });
 }
 
-std::vector<Burst> DongleEmulator::sent() const
-{
+std::vector<Burst> DongleEmulator::sent() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return sent_;
 }
 
-bool DongleEmulator::waitForSent(std::size_t count, std::chrono::milliseconds timeout) const
-{
+bool DongleEmulator::waitForSent(std::size_t count, std::chrono::milliseconds timeout) const {
     std::unique_lock<std::mutex> lock(mutex_);
     return changed_.wait_for(lock, timeout, [&] { return sent_.size() >= count; });
 }
 
-void DongleEmulator::clearRecords()
-{
+void DongleEmulator::clearRecords() {
     std::lock_guard<std::mutex> lock(mutex_);
     bursts_.clear();
     sent_.clear();
 }
 
-void DongleEmulator::setBurstListener(BurstListener listener)
-{
+void DongleEmulator::setBurstListener(BurstListener listener) {
     std::lock_guard<std::mutex> lock(mutex_);
     listener_ = std::move(listener);
 }
 
-void DongleEmulator::hangUp()
-{
+void DongleEmulator::hangUp() {
     if (std::this_thread::get_id() == loop_.get_id()) {
         // From a responder: the loop closes the terminal as it ends.
         std::lock_guard<std::mutex> lock(mutex_);
@@ -242,14 +208,12 @@ void DongleEmulator::hangUp()
     closeTerminal();
 }
 
-bool DongleEmulator::isOpen() const
-{
+bool DongleEmulator::isOpen() const {
     std::lock_guard<std::mutex> lock(terminalMutex_);
     return terminal_ != nullptr;
 }
 
-void DongleEmulator::reopen()
-{
+void DongleEmulator::reopen() {
     if (std::this_thread::get_id() == loop_.get_id())
         throw std::logic_error("DongleEmulator::reopen from its own thread");
     stop();
@@ -263,8 +227,7 @@ void DongleEmulator::reopen()
     start();
 }
 
-void DongleEmulator::start()
-{
+void DongleEmulator::start() {
     int masterFd = -1;
     {
         std::lock_guard<std::mutex> lock(terminalMutex_);
@@ -277,40 +240,34 @@ void DongleEmulator::start()
     loop_ = std::thread(&DongleEmulator::run, this, masterFd);
 }
 
-void DongleEmulator::stop()
-{
+void DongleEmulator::stop() {
     {
         std::lock_guard<std::mutex> lock(mutex_);
         stopping_ = true;
     }
     wake();
-    if (loop_.joinable())
-        loop_.join();
+    if (loop_.joinable()) loop_.join();
 }
 
-void DongleEmulator::openTerminal()
-{
+void DongleEmulator::openTerminal() {
     auto terminal = std::make_unique<PseudoTerminal>();
     std::lock_guard<std::mutex> lock(terminalMutex_);
     path_ = terminal->slavePath();
     terminal_ = std::move(terminal);
 }
 
-void DongleEmulator::closeTerminal()
-{
+void DongleEmulator::closeTerminal() {
     std::lock_guard<std::mutex> lock(terminalMutex_);
     terminal_.reset();
 }
 
-void DongleEmulator::wake() const
-{
+void DongleEmulator::wake() const {
     const std::uint64_t one = 1;
     // A full counter already wakes the loop; nothing else can fail here.
     [[maybe_unused]] const ssize_t written = ::write(wakeFd_, &one, sizeof one);
 }
 
-void DongleEmulator::run(int masterFd)
-{
+void DongleEmulator::run(int masterFd) {
     Bytes pending;
     Clock::time_point firstByte{};
     Clock::time_point lastByte{};
@@ -320,14 +277,11 @@ void DongleEmulator::run(int masterFd)
         std::optional<Clock::time_point> deadline;
         {
             std::lock_guard<std::mutex> lock(mutex_);
-            if (stopping_)
-                break;
+            if (stopping_) break;
             gap = quietGap_;
-            if (!scheduled_.empty())
-                deadline = scheduled_.begin()->first;
+            if (!scheduled_.empty()) deadline = scheduled_.begin()->first;
         }
-        if (!pending.empty() && (!deadline || lastByte + gap < *deadline))
-            deadline = lastByte + gap;
+        if (!pending.empty() && (!deadline || lastByte + gap < *deadline)) deadline = lastByte + gap;
 
         pollfd fds[2] = {{masterFd, static_cast<short>(POLLIN | (output.empty() ? 0 : POLLOUT)), 0},
                          {wakeFd_, POLLIN, 0}};
@@ -344,8 +298,7 @@ void DongleEmulator::run(int masterFd)
             const ssize_t got = ::read(masterFd, chunk, sizeof chunk);
             if (got > 0) {
                 lastByte = Clock::now();
-                if (pending.empty())
-                    firstByte = lastByte;
+                if (pending.empty()) firstByte = lastByte;
                 pending.insert(pending.end(), chunk, chunk + got);
                 cutBursts(pending, firstByte, lastByte, false);
             } else if (got < 0 && errno != EAGAIN && errno != EINTR) {
@@ -354,17 +307,14 @@ void DongleEmulator::run(int masterFd)
         } else if ((fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
             std::this_thread::sleep_for(masterErrorBackoff);
         }
-        if (!pending.empty() && Clock::now() >= lastByte + gap)
-            cutBursts(pending, firstByte, lastByte, true);
+        if (!pending.empty() && Clock::now() >= lastByte + gap) cutBursts(pending, firstByte, lastByte, true);
         writeDue(masterFd, output);
     }
-    if (!pending.empty())
-        record(Burst{firstByte, pending});
+    if (!pending.empty()) record(Burst{firstByte, pending});
     closeTerminal();
 }
 
-void DongleEmulator::cutBursts(Bytes& pending, Clock::time_point& firstByte, Clock::time_point lastByte, bool all)
-{
+void DongleEmulator::cutBursts(Bytes& pending, Clock::time_point& firstByte, Clock::time_point lastByte, bool all) {
     std::vector<Framer> framers;
     {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -379,10 +329,8 @@ void DongleEmulator::cutBursts(Bytes& pending, Clock::time_point& firstByte, Clo
                 break;
             }
         }
-        if (length == 0 && !all)
-            return;
-        if (length == 0)
-            length = pending.size();
+        if (length == 0 && !all) return;
+        if (length == 0) length = pending.size();
         Burst burst{firstByte, Bytes(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(length))};
         pending.erase(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(length));
         firstByte = lastByte;
@@ -391,16 +339,14 @@ void DongleEmulator::cutBursts(Bytes& pending, Clock::time_point& firstByte, Clo
     }
 }
 
-void DongleEmulator::record(const Burst& burst)
-{
+void DongleEmulator::record(const Burst& burst) {
     BurstListener listener;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         listener = listener_;
     }
     // Before the burst shows, so that a test that saw it may drop what its listener uses.
-    if (listener)
-        listener(burst);
+    if (listener) listener(burst);
     {
         std::lock_guard<std::mutex> lock(mutex_);
         bursts_.push_back(burst);
@@ -408,14 +354,11 @@ void DongleEmulator::record(const Burst& burst)
     changed_.notify_all();
 }
 
-void DongleEmulator::answer(const Burst& burst)
-{
+void DongleEmulator::answer(const Burst& burst) {
     const Responder responder = findResponder(burst.bytes);
-    if (!responder)
-        return;
+    if (!responder) return;
     const Reply reply = responder(burst.bytes);
-    if (reply.isSilent())
-        return;
+    if (reply.isSilent()) return;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         if (reply.isHeld())
@@ -426,8 +369,7 @@ void DongleEmulator::answer(const Burst& burst)
     changed_.notify_all();
 }
 
-DongleEmulator::Responder DongleEmulator::findResponder(const Bytes& command)
-{
+DongleEmulator::Responder DongleEmulator::findResponder(const Bytes& command) {
     std::vector<Rule> rules;
     Responder fallback;
     {
@@ -437,19 +379,16 @@ DongleEmulator::Responder DongleEmulator::findResponder(const Bytes& command)
     }
     // Matchers run unlocked so that they may call back into the emulator.
     for (auto rule = rules.rbegin(); rule != rules.rend(); ++rule) {
-        if (!rule->matcher || !rule->matcher(command))
-            continue;
+        if (!rule->matcher || !rule->matcher(command)) continue;
         std::lock_guard<std::mutex> lock(mutex_);
         auto stored = std::find_if(rules_.begin(), rules_.end(), [&](const Rule& r) { return r.id == rule->id; });
-        if (stored != rules_.end() && stored->uses > 0 && --stored->uses == 0)
-            rules_.erase(stored);
+        if (stored != rules_.end() && stored->uses > 0 && --stored->uses == 0) rules_.erase(stored);
         return rule->responder;
     }
     return fallback;
 }
 
-void DongleEmulator::scheduleLocked(const Reply& reply, Clock::time_point from)
-{
+void DongleEmulator::scheduleLocked(const Reply& reply, Clock::time_point from) {
     Reply sending = reply;
     if (!withNextReply_.empty()) {
         sending.prepend(withNextReply_);
@@ -458,17 +397,14 @@ void DongleEmulator::scheduleLocked(const Reply& reply, Clock::time_point from)
     Clock::time_point due = from;
     for (const ReplyPiece& piece : sending.pieces()) {
         due += piece.delay;
-        if (!piece.bytes.empty())
-            scheduled_.emplace(due, piece.bytes);
+        if (!piece.bytes.empty()) scheduled_.emplace(due, piece.bytes);
     }
 }
 
-void DongleEmulator::writeDue(int masterFd, std::deque<PendingWrite>& output)
-{
+void DongleEmulator::writeDue(int masterFd, std::deque<PendingWrite>& output) {
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        if (stopping_)
-            return;
+        if (stopping_) return;
         const Clock::time_point now = Clock::now();
         while (!scheduled_.empty() && scheduled_.begin()->first <= now) {
             output.push_back(PendingWrite{std::move(scheduled_.begin()->second)});
@@ -480,12 +416,10 @@ void DongleEmulator::writeDue(int masterFd, std::deque<PendingWrite>& output)
         PendingWrite& piece = output.front();
         const ssize_t written =
             ::write(masterFd, piece.bytes.data() + piece.written, piece.bytes.size() - piece.written);
-        if (written < 0 && (errno == EAGAIN || errno == EINTR))
-            return;
+        if (written < 0 && (errno == EAGAIN || errno == EINTR)) return;
         if (written > 0) {
             piece.written += static_cast<std::size_t>(written);
-            if (piece.written < piece.bytes.size())
-                return;
+            if (piece.written < piece.bytes.size()) return;
             {
                 std::lock_guard<std::mutex> lock(mutex_);
                 sent_.push_back(Burst{Clock::now(), std::move(piece.bytes)});

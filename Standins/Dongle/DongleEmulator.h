@@ -47,7 +47,7 @@ public:
     DongleEmulator(const DongleEmulator&) = delete;
     DongleEmulator& operator=(const DongleEmulator&) = delete;
 
-    std::string devicePath() const;          // the last one after a hang-up
+    std::string devicePath() const; // the last one after a hang-up
     std::string friendlyName() const;
     // "<friendly name>=<device path>", one entry of VIRTUAL_SERIAL_PORTS.
     std::string virtualPortsEntry() const;
@@ -62,7 +62,7 @@ public:
     RuleId onCompute(Matcher matcher, Responder responder, int uses = unlimitedUses);
     void removeRule(RuleId id);
     void clearRules();
-    void setFallback(Responder responder);   // nullptr restores silence
+    void setFallback(Responder responder); // nullptr restores silence
 
     // A burst ends after a quiet gap, or at once when a framer recognises a complete command.
     void addFramer(Framer framer);
@@ -118,13 +118,13 @@ private:
 
     const std::string productName_;
 
-    mutable std::mutex terminalMutex_;       // guards terminal_ against hang-up
+    mutable std::mutex terminalMutex_; // guards terminal_ against hang-up
     std::unique_ptr<PseudoTerminal> terminal_;
-    std::string path_;                       // kept after a hang-up
+    std::string path_; // kept after a hang-up
     std::thread loop_;
     int wakeFd_ = -1;
 
-    mutable std::mutex mutex_;               // guards everything below
+    mutable std::mutex mutex_; // guards everything below
     mutable std::condition_variable changed_;
     bool stopping_ = false;
     std::vector<Rule> rules_;

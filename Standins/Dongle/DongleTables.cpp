@@ -6,8 +6,7 @@
 
 namespace Standins {
 
-void addTextReplies(DongleEmulator& emulator, const TextReply* table, std::size_t count)
-{
+void addTextReplies(DongleEmulator& emulator, const TextReply* table, std::size_t count) {
     for (std::size_t i = 0; i < count; ++i)
         emulator.onText(std::string(table[i].command), Reply::now(table[i].reply));
 }

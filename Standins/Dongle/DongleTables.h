@@ -35,8 +35,7 @@ struct TextReply {
 void addTextReplies(DongleEmulator& emulator, const TextReply* table, std::size_t count);
 
 template <std::size_t N>
-void addTextReplies(DongleEmulator& emulator, const TextReply (&table)[N])
-{
+void addTextReplies(DongleEmulator& emulator, const TextReply (&table)[N]) {
     addTextReplies(emulator, table, N);
 }
 

@@ -8,15 +8,14 @@ namespace {
 
 // Second dialect (115200 baud): text commands answered with a fixed text.
 constexpr TextReply secondDialectTextReplies[] = {
-    {"AT", "OK\r\n"},   // probe
+    {"AT", "OK\r\n"}, // probe
 };
 
 } // namespace
 
 void loadSecondDialect(DongleEmulator& emulator) { loadSecondDialectLinks(emulator); }
 
-std::shared_ptr<SecondDialectLinks> loadSecondDialectLinks(DongleEmulator& emulator)
-{
+std::shared_ptr<SecondDialectLinks> loadSecondDialectLinks(DongleEmulator& emulator) {
     addTextReplies(emulator, secondDialectTextReplies);
     const auto links = std::make_shared<SecondDialectLinks>();
     links->attach(emulator, links);

@@ -17,14 +17,14 @@
 #include <cstring>
 #include <exception>
 #include <functional>
-#include <memory>
-#include <sstream>
-#include <vector>
 #include <iostream>
+#include <memory>
 #include <poll.h>
+#include <sstream>
 #include <string>
 #include <sys/signalfd.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -36,24 +36,20 @@ struct Options {
     bool verbose = false;
 };
 
-void usage(std::ostream& out)
-{
+void usage(std::ostream& out) {
     out << "usage: dongle-emulator [--dialect 0|1|2] [--aid orvo|kesta|zuna] [--name PRODUCT] [--verbose]\n";
 }
 
-bool parse(int argc, char** argv, Options& options)
-{
+bool parse(int argc, char** argv, Options& options) {
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--dialect" && i + 1 < argc) {
             const std::string value = argv[++i];
-            if (value != "0" && value != "1" && value != "2")
-                return false;
+            if (value != "0" && value != "1" && value != "2") return false;
             options.dialect = value[0] - '0';
         } else if (arg == "--aid" && i + 1 < argc) {
             const std::string value = argv[++i];
-            if (value != "orvo" && value != "kesta" && value != "zuna")
-                return false;
+            if (value != "orvo" && value != "kesta" && value != "zuna") return false;
             options.zuna = value == "zuna";
             options.aid = value == "orvo" ? Standins::AidFamily::Orvo : Standins::AidFamily::Kesta;
         } else if (arg == "--name" && i + 1 < argc) {
@@ -65,19 +61,18 @@ bool parse(int argc, char** argv, Options& options)
         }
     }
     static const char* const kProductNames[] = {"Dongle Emulator Wired", "Dongle Emulator AT1", "Dongle Emulator AT2"};
-    if (options.productName.empty())
-        options.productName = kProductNames[options.dialect];
+    if (options.productName.empty()) options.productName = kProductNames[options.dialect];
     return true;
 }
 
 // The aids of both ears. In the first dialect and the wired mode the dongle passes bare frames to the ear it
 // is linked to, and the newest attached aid answers every bare frame: the right ear's
 // is attached last.
-std::vector<Standins::EmulatedAid> attachAids(Standins::DongleEmulator& emulator, const Options& options)
-{
+std::vector<Standins::EmulatedAid> attachAids(Standins::DongleEmulator& emulator, const Options& options) {
     const Standins::AidCarrier carrier =
         options.dialect == 2 ? Standins::AidCarrier::SecondDialect : Standins::AidCarrier::BareFrames;
-    std::vector<Standins::EmulatedAid> aids{Standins::EmulatedAid(options.aid, 0), Standins::EmulatedAid(options.aid, 1)};
+    std::vector<Standins::EmulatedAid> aids{Standins::EmulatedAid(options.aid, 0),
+                                            Standins::EmulatedAid(options.aid, 1)};
     for (int channel : {1, 0}) {
         if (options.zuna)
             Standins::ZunaAid(channel).attach(emulator, carrier);
@@ -89,8 +84,7 @@ std::vector<Standins::EmulatedAid> attachAids(Standins::DongleEmulator& emulator
 
 // One line of standard input.
 void command(const std::string& line, Standins::DongleEmulator& emulator, std::vector<Standins::EmulatedAid>& aids,
-             const std::shared_ptr<Standins::SecondDialectLinks>& links)
-{
+             const std::shared_ptr<Standins::SecondDialectLinks>& links) {
     std::istringstream words(line);
     std::string verb;
     int channel = -1;
@@ -100,8 +94,7 @@ void command(const std::string& line, Standins::DongleEmulator& emulator, std::v
         emulator.inject(aids[static_cast<std::size_t>(channel)].uploadRecord());
     } else if (verb == "lose" && ear && links) {
         const Standins::Bytes record = links->dropLink(channel);
-        if (!record.empty())
-            emulator.inject(record);
+        if (!record.empty()) emulator.inject(record);
     } else if (verb == "hold-scan" && links) {
         emulator.onText("AT+SCAN", Standins::Reply::now(links->listing()).held(), 1);
     } else if (verb == "release") {
@@ -111,8 +104,7 @@ void command(const std::string& line, Standins::DongleEmulator& emulator, std::v
     }
 }
 
-void logBurst(const Standins::Burst& burst)
-{
+void logBurst(const Standins::Burst& burst) {
     std::string line = "received:";
     char hex[4];
     for (std::uint8_t byte : burst.bytes) {
@@ -123,25 +115,20 @@ void logBurst(const Standins::Burst& burst)
 }
 
 // Runs the lines of stdin until it reaches its end or one of the blocked signals arrives.
-void waitForEnd(int signals, const std::function<void(const std::string&)>& run)
-{
+void waitForEnd(int signals, const std::function<void(const std::string&)>& run) {
     std::string pending;
     pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {signals, POLLIN, 0}};
     char buffer[256];
     for (;;) {
         if (poll(fds, 2, -1) < 0) {
-            if (errno == EINTR)
-                continue;
+            if (errno == EINTR) continue;
             return;
         }
-        if (fds[1].revents != 0)
-            return;
+        if (fds[1].revents != 0) return;
         if (fds[0].revents != 0) {
             const ssize_t got = read(STDIN_FILENO, buffer, sizeof buffer);
-            if (got <= 0 && !(got < 0 && errno == EINTR))
-                return;
-            if (got > 0)
-                pending.append(buffer, static_cast<std::size_t>(got));
+            if (got <= 0 && !(got < 0 && errno == EINTR)) return;
+            if (got > 0) pending.append(buffer, static_cast<std::size_t>(got));
             for (std::size_t end = pending.find('\n'); end != std::string::npos; end = pending.find('\n')) {
                 run(pending.substr(0, end));
                 pending.erase(0, end + 1);
@@ -152,8 +139,7 @@ void waitForEnd(int signals, const std::function<void(const std::string&)>& run)
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h")) {
             usage(std::cout);
@@ -188,11 +174,9 @@ int main(int argc, char** argv)
         else if (options.dialect == 1)
             Standins::loadFirstDialect(emulator);
         std::shared_ptr<Standins::SecondDialectLinks> links;
-        if (options.dialect == 2)
-            links = Standins::loadSecondDialectLinks(emulator);
+        if (options.dialect == 2) links = Standins::loadSecondDialectLinks(emulator);
         std::vector<Standins::EmulatedAid> aids = attachAids(emulator, options);
-        if (options.verbose)
-            emulator.setBurstListener(logBurst);
+        if (options.verbose) emulator.setBurstListener(logBurst);
         std::cout << emulator.virtualPortsEntry() << std::endl;
         waitForEnd(signals, [&](const std::string& line) { command(line, emulator, aids, links); });
     } catch (const std::exception& error) {

@@ -3,8 +3,8 @@
 #include "Standins/NalNl2/StandinCallLog.h"
 
 #include <algorithm>
-#include <cmath>
 #include <climits>
+#include <cmath>
 #include <mutex>
 #include <string>
 
@@ -34,9 +34,7 @@ int centreFrequencyHz(double crossOverHz) {
     return static_cast<int>(crossOverHz) + kCentreOffsetHz;
 }
 
-std::string integerArgument(const char* name, int value) {
-    return std::string(name) + "=" + std::to_string(value);
-}
+std::string integerArgument(const char* name, int value) { return std::string(name) + "=" + std::to_string(value); }
 
 } // namespace
 } // namespace NalNl2Standin
@@ -53,21 +51,13 @@ void SetAdultChild(int childFlag, int dateOfBirth) {
     recordCall("SetAdultChild", std::to_string(childFlag) + " " + std::to_string(dateOfBirth));
 }
 
-void SetExperience(int experience) {
-    recordCall("SetExperience", std::to_string(experience));
-}
+void SetExperience(int experience) { recordCall("SetExperience", std::to_string(experience)); }
 
-void SetCompSpeed(int compSpeed) {
-    recordCall("SetCompSpeed", std::to_string(compSpeed));
-}
+void SetCompSpeed(int compSpeed) { recordCall("SetCompSpeed", std::to_string(compSpeed)); }
 
-void SetTonalLanguage(int tonal) {
-    recordCall("SetTonalLanguage", std::to_string(tonal));
-}
+void SetTonalLanguage(int tonal) { recordCall("SetTonalLanguage", std::to_string(tonal)); }
 
-void SetGender(int gender) {
-    recordCall("SetGender", std::to_string(gender));
-}
+void SetGender(int gender) { recordCall("SetGender", std::to_string(gender)); }
 
 void CrossOverFrequencies_NL2(double* crossOver, int channels, double* ac, double* bc, int* freqInChannel) {
     recordCall("CrossOverFrequencies_NL2", integerArgument("channels", channels) +
@@ -88,10 +78,10 @@ void setBWC(int channels, double* crossOver) {
 
 void CompressionThreshold_NL2(double* threshold, int a2, int a3, int a4, int haType, int a6, int a7,
                               int* channelSelect) {
-    recordCall("CompressionThreshold_NL2",
-               integerArgument("a2", a2) + " " + integerArgument("a3", a3) + " " + integerArgument("a4", a4) + " " +
-                   integerArgument("haType", haType) + " " + integerArgument("a6", a6) + " " +
-                   integerArgument("a7", a7) + " channelSelect=" + formatArray(channelSelect, kWorkEntries));
+    recordCall("CompressionThreshold_NL2", integerArgument("a2", a2) + " " + integerArgument("a3", a3) + " " +
+                                               integerArgument("a4", a4) + " " + integerArgument("haType", haType) +
+                                               " " + integerArgument("a6", a6) + " " + integerArgument("a7", a7) +
+                                               " channelSelect=" + formatArray(channelSelect, kWorkEntries));
     if (!threshold) return;
     for (int i = 0; i < kWorkEntries; ++i) {
         const bool selected = channelSelect && channelSelect[i] != 0;
@@ -110,16 +100,15 @@ void CenterFrequencies(int* centre, double* crossOver, int channels) {
 
 double GainAt_NL2(int freq, int a2, double* ac, double* bc, double level, int a6, int channels, int a8, int a9,
                   double* ac2, int a11, int a12, int a13, int haType, int a15, int a16, int a17) {
-    recordCall("GainAt_NL2",
-               integerArgument("freq", freq) + " " + integerArgument("a2", a2) +
-                   " ac=" + formatArray(ac, kAudiogramBands) + " bc=" + formatArray(bc, kAudiogramBands) +
-                   " level=" + formatNumber(level) + " " + integerArgument("a6", a6) + " " +
-                   integerArgument("channels", channels) + " " + integerArgument("a8", a8) + " " +
-                   integerArgument("a9", a9) + " ac2=" + formatArray(ac2, kAudiogramBands) + " " +
-                   integerArgument("a11", a11) + " " + integerArgument("a12", a12) + " " +
-                   integerArgument("a13", a13) + " " + integerArgument("haType", haType) + " " +
-                   integerArgument("a15", a15) + " " + integerArgument("a16", a16) + " " +
-                   integerArgument("a17", a17));
+    recordCall("GainAt_NL2", integerArgument("freq", freq) + " " + integerArgument("a2", a2) +
+                                 " ac=" + formatArray(ac, kAudiogramBands) + " bc=" + formatArray(bc, kAudiogramBands) +
+                                 " level=" + formatNumber(level) + " " + integerArgument("a6", a6) + " " +
+                                 integerArgument("channels", channels) + " " + integerArgument("a8", a8) + " " +
+                                 integerArgument("a9", a9) + " ac2=" + formatArray(ac2, kAudiogramBands) + " " +
+                                 integerArgument("a11", a11) + " " + integerArgument("a12", a12) + " " +
+                                 integerArgument("a13", a13) + " " + integerArgument("haType", haType) + " " +
+                                 integerArgument("a15", a15) + " " + integerArgument("a16", a16) + " " +
+                                 integerArgument("a17", a17));
     int childFlag = 0;
     {
         std::lock_guard<std::mutex> lock(settingsMutex);

@@ -40,12 +40,11 @@ VARNELO_EXPORT void CrossOverFrequencies_NL2(double* crossOver, int channels, do
 #ifndef NALNL2_OMIT_SETBWC
 VARNELO_EXPORT void setBWC(int channels, double* crossOver);
 #endif
-VARNELO_EXPORT void CompressionThreshold_NL2(double* threshold, int a2, int a3, int a4, int haType, int a6,
-                                             int a7, int* channelSelect);
+VARNELO_EXPORT void CompressionThreshold_NL2(double* threshold, int a2, int a3, int a4, int haType, int a6, int a7,
+                                             int* channelSelect);
 VARNELO_EXPORT void CenterFrequencies(int* centre, double* crossOver, int channels);
 
-VARNELO_EXPORT double GainAt_NL2(int freq, int a2, double* ac, double* bc, double level, int a6, int channels,
-                                 int a8, int a9, double* ac2, int a11, int a12, int a13, int haType, int a15,
-                                 int a16, int a17);
+VARNELO_EXPORT double GainAt_NL2(int freq, int a2, double* ac, double* bc, double level, int a6, int channels, int a8,
+                                 int a9, double* ac2, int a11, int a12, int a13, int haType, int a15, int a16, int a17);
 
 } // extern "C"

@@ -12,7 +12,7 @@ namespace {
 struct CallLog {
     std::mutex mutex;
     std::deque<std::pair<std::string, std::string>> calls; // function, whole line
-    std::string snapshot; // what standinCallLog last handed out
+    std::string snapshot;                                  // what standinCallLog last handed out
 };
 
 CallLog& callLog() {
@@ -41,7 +41,8 @@ void recordCall(const std::string& function, const std::string& arguments) {
     CallLog& log = callLog();
     std::lock_guard<std::mutex> lock(log.mutex);
     log.calls.emplace_back(function, function + " " + arguments + "\n");
-    while (log.calls.size() > callLogLimit) log.calls.pop_front();
+    while (log.calls.size() > callLogLimit)
+        log.calls.pop_front();
 }
 
 std::string formatNumber(double value) {
@@ -62,7 +63,8 @@ const char* standinCallLog() {
     CallLog& log = callLog();
     std::lock_guard<std::mutex> lock(log.mutex);
     log.snapshot.clear();
-    for (const auto& call : log.calls) log.snapshot += call.second;
+    for (const auto& call : log.calls)
+        log.snapshot += call.second;
     return log.snapshot.c_str();
 }
 

@@ -73,7 +73,8 @@ template <typename Visit>
 void forEachArrayElement(const std::string& text, Visit visit) {
     rapidjson::Document doc;
     if (!JsonParser::parse(doc, text.data(), text.size()) || !doc.IsArray()) return;
-    for (const auto& element : doc.GetArray()) visit(element);
+    for (const auto& element : doc.GetArray())
+        visit(element);
 }
 
 } // namespace
@@ -160,23 +161,23 @@ std::map<uint8_t, std::string> BaseDataHelper::getByteNameMap(ConfigItemList ite
 }
 
 int BaseDataHelper::setIntValue(const char* fileName, const char* name, int64_t value) {
-    const bool written = ConfigFile::update(configFilePath(fileName), [&](const std::string& current, bool exists,
-                                                                          std::string& next) {
-        rapidjson::Document doc;
-        if (!exists || !parseArray(joinLines(current), doc)) return false;
-        for (auto& element : doc.GetArray()) {
-            if (!element.IsObject()) continue;
-            auto nameIt = element.FindMember("name");
-            if (nameIt == element.MemberEnd() || !nameIt->value.IsString() || !name ||
-                std::string(nameIt->value.GetString()) != name) {
-                continue;
+    const bool written =
+        ConfigFile::update(configFilePath(fileName), [&](const std::string& current, bool exists, std::string& next) {
+            rapidjson::Document doc;
+            if (!exists || !parseArray(joinLines(current), doc)) return false;
+            for (auto& element : doc.GetArray()) {
+                if (!element.IsObject()) continue;
+                auto nameIt = element.FindMember("name");
+                if (nameIt == element.MemberEnd() || !nameIt->value.IsString() || !name ||
+                    std::string(nameIt->value.GetString()) != name) {
+                    continue;
+                }
+                auto valIt = element.FindMember("val");
+                if (valIt != element.MemberEnd()) valIt->value.SetInt64(value);
             }
-            auto valIt = element.FindMember("val");
-            if (valIt != element.MemberEnd()) valIt->value.SetInt64(value);
-        }
-        next = prettyText(doc);
-        return true;
-    });
+            next = prettyText(doc);
+            return true;
+        });
     return written ? 0 : -1;
 }
 

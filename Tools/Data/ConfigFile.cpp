@@ -108,8 +108,8 @@ bool replaceIn(int folder, const std::string& path, const std::string& text) {
     temporary.push_back('\0');
     Descriptor fd(::mkostemp(temporary.data(), O_CLOEXEC));
     if (fd.get() < 0) return false;
-    const bool written = ::fchmod(fd.get(), modeFor(path)) == 0 && writeAll(fd.get(), text) &&
-                         ::fsync(fd.get()) == 0 && fd.closeNow();
+    const bool written =
+        ::fchmod(fd.get(), modeFor(path)) == 0 && writeAll(fd.get(), text) && ::fsync(fd.get()) == 0 && fd.closeNow();
     if (!written || std::rename(temporary.data(), path.c_str()) != 0) {
         ::unlink(temporary.data());
         return false;

@@ -26,16 +26,11 @@ using Buffer = std::unique_ptr<char, FreeBuffer>;
 
 HostNotifyHelper::ExitRelease HostNotifyHelper::exitRelease_;
 
-HostNotifyHelper::ExitRelease::~ExitRelease()
-{
-    delete instance.exchange(nullptr);
-}
+HostNotifyHelper::ExitRelease::~ExitRelease() { delete instance.exchange(nullptr); }
 
-HostNotifyHelper* HostNotifyHelper::getInstance()
-{
+HostNotifyHelper* HostNotifyHelper::getInstance() {
     HostNotifyHelper* helper = instance.load(std::memory_order_acquire);
-    if (helper)
-        return helper;
+    if (helper) return helper;
     std::lock_guard<std::mutex> lock(creation);
     helper = instance.load(std::memory_order_relaxed);
     if (!helper) {
@@ -46,18 +41,11 @@ HostNotifyHelper* HostNotifyHelper::getInstance()
 }
 
 // Bare name first (beside the loading library or on the loader's path), then "./lib/".
-HostNotifyHelper::HostNotifyHelper()
-    : module_(Platform::Library::load(hostNotifyLibrary))
-{
-}
+HostNotifyHelper::HostNotifyHelper() : module_(Platform::Library::load(hostNotifyLibrary)) {}
 
-HostNotifyHelper::~HostNotifyHelper()
-{
-    Platform::Library::free(module_);
-}
+HostNotifyHelper::~HostNotifyHelper() { Platform::Library::free(module_); }
 
-void HostNotifyHelper::message(unsigned int wParam, long lParam)
-{
+void HostNotifyHelper::message(unsigned int wParam, long lParam) {
     char* response = nullptr;
     StringTools::allocBuffer(response, 1);
     const Buffer prepared(response);
@@ -73,6 +61,5 @@ void HostNotifyHelper::message(unsigned int wParam, long lParam)
     }
     function(wParam, lParam, response);
     // The text handed back is not read, only released.
-    if (response != prepared.get())
-        std::free(response);
+    if (response != prepared.get()) std::free(response);
 }

@@ -21,9 +21,12 @@ constexpr std::optional<ChipType> chipTypeOf(int value) {
 // The name that configuration files give the family ("Orvo", "Zuna", "Kesta").
 constexpr std::string_view chipTypeName(ChipType type) {
     switch (type) {
-    case ChipType::Orvo: return "Orvo";
-    case ChipType::Zuna: return "Zuna";
-    case ChipType::Kesta: return "Kesta";
+    case ChipType::Orvo:
+        return "Orvo";
+    case ChipType::Zuna:
+        return "Zuna";
+    case ChipType::Kesta:
+        return "Kesta";
     }
     return "";
 }

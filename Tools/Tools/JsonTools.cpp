@@ -88,11 +88,16 @@ float JsonTools::getFloatValue(const Value& object, const char* name) {
 void JsonTools::getInt64Value(const Value& object, const char* name, int64_t& out) {
     const Value* v = findMember(object, name);
     if (!v) return;
-    if (v->IsString()) out = std::atoll(v->GetString());
-    else if (v->IsInt64()) out = v->GetInt64();
-    else if (v->IsUint64()) out = static_cast<int64_t>(v->GetUint64());
-    else if (v->IsNumber()) out = static_cast<int64_t>(truncateToInt(v->GetDouble()));
-    else out = 0;
+    if (v->IsString())
+        out = std::atoll(v->GetString());
+    else if (v->IsInt64())
+        out = v->GetInt64();
+    else if (v->IsUint64())
+        out = static_cast<int64_t>(v->GetUint64());
+    else if (v->IsNumber())
+        out = static_cast<int64_t>(truncateToInt(v->GetDouble()));
+    else
+        out = 0;
 }
 
 double JsonTools::getDoubleValue(const Value& object, const char* name) {
@@ -147,8 +152,11 @@ std::string JsonTools::toStringValue(const Value& v) {
 
 void JsonTools::valueToText(const Value& v, char*& out) {
     std::string text;
-    if (v.IsString()) text = stringOf(v);
-    else if (v.IsNumber() && isIntegerNumber(v)) text = std::to_string(low32(v));
-    else text = toJsonText(v);
+    if (v.IsString())
+        text = stringOf(v);
+    else if (v.IsNumber() && isIntegerNumber(v))
+        text = std::to_string(low32(v));
+    else
+        text = toJsonText(v);
     StringTools::copyToBuffer(text.c_str(), out);
 }

@@ -4,22 +4,20 @@
 #include "Tools/Tools/LogService.h"
 
 // The arguments are evaluated only when the level is written.
-#define VARNELO_LOG_AT(level, ...)                                                            \
-    do {                                                                                      \
-        if (LogService::enabled(level)) {                                                     \
-            static const std::string varneloFunction_ = LogService::functionName(__PRETTY_FUNCTION__); \
-            LogService::log(spdlog::source_loc{__FILE__, __LINE__, varneloFunction_.c_str()}, level, \
-                            __VA_ARGS__);                                                     \
-        }                                                                                     \
+#define VARNELO_LOG_AT(level, ...)                                                                                     \
+    do {                                                                                                               \
+        if (LogService::enabled(level)) {                                                                              \
+            static const std::string varneloFunction_ = LogService::functionName(__PRETTY_FUNCTION__);                 \
+            LogService::log(spdlog::source_loc{__FILE__, __LINE__, varneloFunction_.c_str()}, level, __VA_ARGS__);     \
+        }                                                                                                              \
     } while (0)
 
-#define VARNELO_LOG_TEXT(level, text)                                                         \
-    do {                                                                                      \
-        if (LogService::enabled(level)) {                                                     \
-            static const std::string varneloFunction_ = LogService::functionName(__PRETTY_FUNCTION__); \
-            LogService::logText(spdlog::source_loc{__FILE__, __LINE__, varneloFunction_.c_str()}, level, \
-                                text);                                                        \
-        }                                                                                     \
+#define VARNELO_LOG_TEXT(level, text)                                                                                  \
+    do {                                                                                                               \
+        if (LogService::enabled(level)) {                                                                              \
+            static const std::string varneloFunction_ = LogService::functionName(__PRETTY_FUNCTION__);                 \
+            LogService::logText(spdlog::source_loc{__FILE__, __LINE__, varneloFunction_.c_str()}, level, text);        \
+        }                                                                                                              \
     } while (0)
 
 #define LOG_TRACE(...) VARNELO_LOG_AT(spdlog::level::trace, __VA_ARGS__)

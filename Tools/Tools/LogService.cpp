@@ -58,8 +58,8 @@ LogService::~LogService() {
 
 void LogService::initLogger() {
     auto daily = [this](const std::string& name) {
-        return std::make_shared<spdlog::sinks::daily_file_sink_mt>(folder_ + name, rotationHour_,
-                                                                   rotationMinute_, false, 0);
+        return std::make_shared<spdlog::sinks::daily_file_sink_mt>(folder_ + name, rotationHour_, rotationMinute_,
+                                                                   false, 0);
     };
     debugSink_ = daily(debugName_);
     infoSink_ = daily(infoName_);
@@ -87,8 +87,7 @@ void LogService::initLogger() {
     writer_ = writer;
 }
 
-void LogService::logText(const spdlog::source_loc& where, spdlog::level::level_enum level,
-                         const std::string& text) {
+void LogService::logText(const spdlog::source_loc& where, spdlog::level::level_enum level, const std::string& text) {
     getInstance().getLogger()->log(where, level, spdlog::string_view_t(text));
 }
 
@@ -100,9 +99,14 @@ std::string LogService::functionName(const char* prettyFunction) {
     size_t end = text.size();
     for (size_t i = 0; i < text.size(); ++i) {
         char c = text[i];
-        if (c == '<') ++depth;
-        else if (c == '>') --depth;
-        else if (c == '(' && depth == 0 && i > 0) { end = i; break; }
+        if (c == '<')
+            ++depth;
+        else if (c == '>')
+            --depth;
+        else if (c == '(' && depth == 0 && i > 0) {
+            end = i;
+            break;
+        }
     }
     text.resize(end);
     // Drop the return type: the name starts after the last blank outside brackets.
@@ -110,9 +114,12 @@ std::string LogService::functionName(const char* prettyFunction) {
     size_t begin = 0;
     for (size_t i = 0; i < text.size(); ++i) {
         char c = text[i];
-        if (c == '<') ++depth;
-        else if (c == '>') --depth;
-        else if (c == ' ' && depth == 0) begin = i + 1;
+        if (c == '<')
+            ++depth;
+        else if (c == '>')
+            --depth;
+        else if (c == ' ' && depth == 0)
+            begin = i + 1;
     }
     return text.substr(begin);
 }

@@ -29,8 +29,7 @@ public:
     }
 
     // A text logged as it stands: braces in it are not placeholders.
-    static void logText(const spdlog::source_loc& where, spdlog::level::level_enum level,
-                        const std::string& text);
+    static void logText(const spdlog::source_loc& where, spdlog::level::level_enum level, const std::string& text);
 
     // Returns once every line logged so far is written and flushed; nothing when no line was
     // ever logged. Never throws.

@@ -15,13 +15,13 @@ void reportError(const std::exception& e) { std::fprintf(stderr, "[*** LOG ERROR
 
 } // namespace
 
-LogWriterSink::LogWriterSink(std::unique_ptr<spdlog::formatter> formatter,
-                             std::vector<spdlog::sink_ptr> targets, spdlog::level::level_enum flushLevel)
+LogWriterSink::LogWriterSink(std::unique_ptr<spdlog::formatter> formatter, std::vector<spdlog::sink_ptr> targets,
+                             spdlog::level::level_enum flushLevel)
     : formatter_(std::move(formatter)), targets_(std::move(targets)), flushLevel_(flushLevel) {
     // The targets receive whole lines: their own pattern only copies the text.
     for (auto& target : targets_)
-        target->set_formatter(std::make_unique<spdlog::pattern_formatter>(
-            "%v", spdlog::pattern_time_type::local, std::string()));
+        target->set_formatter(
+            std::make_unique<spdlog::pattern_formatter>("%v", spdlog::pattern_time_type::local, std::string()));
     writer_ = std::thread([this] { run(); });
 }
 

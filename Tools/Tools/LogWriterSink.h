@@ -32,7 +32,7 @@ public:
 
 private:
     struct Line {
-        spdlog::details::log_msg msg;  // payload points into text
+        spdlog::details::log_msg msg; // payload points into text
         std::string text;
     };
 
@@ -48,8 +48,8 @@ private:
     std::vector<spdlog::sink_ptr> targets_;
     spdlog::level::level_enum flushLevel_;
 
-    std::mutex writeMutex_;  // held from taking a batch until it is written: keeps the order
-    std::mutex mutex_;       // the queue and the flags
+    std::mutex writeMutex_; // held from taking a batch until it is written: keeps the order
+    std::mutex mutex_;      // the queue and the flags
     std::condition_variable wake_;
     std::deque<Line> queue_;
     bool signalled_ = false, stopping_ = false, stopped_ = false;

@@ -4,8 +4,10 @@
 #ifdef __cplusplus
 #include <stdexcept>
 #ifndef RAPIDJSON_ASSERT
-#define RAPIDJSON_ASSERT(x) \
-    do { if (!(x)) throw std::logic_error("json assertion failed: " #x); } while (0)
+#define RAPIDJSON_ASSERT(x)                                                                                            \
+    do {                                                                                                               \
+        if (!(x)) throw std::logic_error("json assertion failed: " #x);                                                \
+    } while (0)
 #endif
 #ifndef RAPIDJSON_HAS_STDSTRING
 #define RAPIDJSON_HAS_STDSTRING 1

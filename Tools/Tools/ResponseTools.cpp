@@ -49,22 +49,22 @@ size_t ResponseTools::logLimit() { return logLimitBytes.load(); }
 
 // The envelope is handed out before it is logged: a logger that cannot be built
 // must not leave the caller without its response.
-#define RESPONSE_ERROR(text, out)                         \
-    do {                                                  \
-        StringTools::copyToBuffer(text.c_str(), out);     \
-        try {                                             \
-            LOG_ERROR("responseError:{}", text);          \
-        } catch (...) {                                   \
-        }                                                 \
+#define RESPONSE_ERROR(text, out)                                                                                      \
+    do {                                                                                                               \
+        StringTools::copyToBuffer(text.c_str(), out);                                                                  \
+        try {                                                                                                          \
+            LOG_ERROR("responseError:{}", text);                                                                       \
+        } catch (...) {                                                                                                \
+        }                                                                                                              \
     } while (0)
 
-#define RESPONSE_SUCCESS(text, out)                       \
-    do {                                                  \
-        StringTools::copyToBuffer(text.c_str(), out);     \
-        try {                                             \
-            LOG(text, "response");                        \
-        } catch (...) {                                   \
-        }                                                 \
+#define RESPONSE_SUCCESS(text, out)                                                                                    \
+    do {                                                                                                               \
+        StringTools::copyToBuffer(text.c_str(), out);                                                                  \
+        try {                                                                                                          \
+            LOG(text, "response");                                                                                     \
+        } catch (...) {                                                                                                \
+        }                                                                                                              \
     } while (0)
 
 void ResponseTools::SuccessText(char*& out, const char* body) {

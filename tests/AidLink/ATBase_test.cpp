@@ -53,7 +53,7 @@ protected:
     }
 
     std::string resultOf(OutcomeCommand& command) {
-        char* out = reinterpret_cast<char*>(0x1);  // whatever it holds is neither read nor freed
+        char* out = reinterpret_cast<char*>(0x1); // whatever it holds is neither read nor freed
         command.resultHandle(out);
         return take(out);
     }

@@ -1,19 +1,19 @@
 // The built libAidLink.so, loaded at run time as a host loads it.
 #include <gtest/gtest.h>
 
+#include "tests/support/StrictEnvelope.h"
+#include <csignal>
 #include <cstdlib>
 #include <dlfcn.h>
 #include <filesystem>
 #include <fstream>
-#include <string>
 #include <rapidjson/document.h>
-#include <csignal>
 #include <set>
 #include <sstream>
+#include <string>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
-#include "tests/support/StrictEnvelope.h"
 
 namespace fs = std::filesystem;
 
@@ -130,7 +130,8 @@ TEST_F(AidLinkLibraryTest, ConnTypeFromSeveralProcessesKeepsDictWhole) {
         for (int w = 0; w < 3; ++w) {
             const pid_t pid = fork();
             if (pid == 0) {
-                for (int i = 0; i < 200; ++i) answer([&](char*& r) { connTypeExport(1 + (w + i) % 2, r); });
+                for (int i = 0; i < 200; ++i)
+                    answer([&](char*& r) { connTypeExport(1 + (w + i) % 2, r); });
                 _exit(0);
             }
             children.push_back(pid);
@@ -138,7 +139,8 @@ TEST_F(AidLinkLibraryTest, ConnTypeFromSeveralProcessesKeepsDictWhole) {
         // One writer of each round is killed on the way; the others finish.
         usleep(20000 + 5000 * (round % 5));
         kill(children[round % 3], SIGKILL);
-        for (pid_t pid : children) waitpid(pid, nullptr, 0);
+        for (pid_t pid : children)
+            waitpid(pid, nullptr, 0);
 
         std::ifstream in(dict, std::ios::binary);
         std::stringstream text;

@@ -18,7 +18,7 @@ struct ExportCall {
 };
 
 std::string respond(const std::function<void(char*&)>& body) {
-    char* response = reinterpret_cast<char*>(0x1);  // whatever it holds is ignored
+    char* response = reinterpret_cast<char*>(0x1); // whatever it holds is ignored
     body(response);
     return take(response);
 }
@@ -30,21 +30,27 @@ std::vector<ExportCall> allExports() {
         {"version", [api](bool m) mutable { return respond([&](char*& r) { m ? api.version(r) : version(r); }); }},
         {"connStat",
          [api](bool m) mutable { return respond([&](char*& r) { m ? api.connStat(0, r) : connStat(0, r); }); }},
-        {"setting", [api](bool m) mutable {
+        {"setting",
+         [api](bool m) mutable {
              return respond([&](char*& r) { m ? api.setting(4, "0A", r) : setting(4, "0A", r); });
          }},
         {"scan", [api](bool m) mutable { return respond([&](char*& r) { m ? api.scan(r) : scan(r); }); }},
-        {"data", [api](bool m) mutable {
-             return respond([&](char*& r) { m ? api.data(1, r, R"({"chipType":0})") : data(1, r, R"({"chipType":0})"); });
+        {"data",
+         [api](bool m) mutable {
+             return respond(
+                 [&](char*& r) { m ? api.data(1, r, R"({"chipType":0})") : data(1, r, R"({"chipType":0})"); });
          }},
-        {"conn", [api](bool m) mutable {
+        {"conn",
+         [api](bool m) mutable {
              return respond([&](char*& r) { m ? api.conn(0, "A1B2C3D4E5F6", r, 0) : conn(0, "A1B2C3D4E5F6", r, 0); });
          }},
-        {"disc", [api](bool m) mutable { return respond([&](char*& r) { m ? api.disc(1, r, true) : disc(1, r, true); }); }},
+        {"disc",
+         [api](bool m) mutable { return respond([&](char*& r) { m ? api.disc(1, r, true) : disc(1, r, true); }); }},
         {"open", [api](bool m) mutable { return respond([&](char*& r) { m ? api.open(r) : bleOpen(r); }); }},
         {"close", [api](bool m) mutable { return respond([&](char*& r) { m ? api.close(r) : bleClose(r); }); }},
         {"cancel", [api](bool m) mutable { return std::to_string(m ? api.cancel() : cancel()); }},
-        {"connType", [api](bool m) mutable { return respond([&](char*& r) { m ? api.connType(2, r) : connType(2, r); }); }},
+        {"connType",
+         [api](bool m) mutable { return respond([&](char*& r) { m ? api.connType(2, r) : connType(2, r); }); }},
     };
 }
 
@@ -60,12 +66,13 @@ protected:
 
 TEST_F(BleApiTest, EveryExportAnswersWithoutADongle) {
     const std::map<std::string, std::string> expected = {
-        {"at", kNotEnabled},    {"version", kNotEnabled}, {"connStat", kNotEnabled}, {"setting", kNotEnabled},
-        {"scan", kNotEnabled},  {"data", kNotEnabled},    {"conn", kNotEnabled},     {"disc", kNotEnabled},
-        {"open", kNoModule},    {"close", kCloseSuccess}, {"cancel", "0"},           {"connType", kEmptySuccess},
+        {"at", kNotEnabled},   {"version", kNotEnabled}, {"connStat", kNotEnabled}, {"setting", kNotEnabled},
+        {"scan", kNotEnabled}, {"data", kNotEnabled},    {"conn", kNotEnabled},     {"disc", kNotEnabled},
+        {"open", kNoModule},   {"close", kCloseSuccess}, {"cancel", "0"},           {"connType", kEmptySuccess},
     };
     for (bool member : {true, false}) {
-        for (const ExportCall& e : allExports()) EXPECT_EQ(e.call(member), expected.at(e.name)) << e.name << member;
+        for (const ExportCall& e : allExports())
+            EXPECT_EQ(e.call(member), expected.at(e.name)) << e.name << member;
     }
     // The second dialect's scan sets the scan duration first, on the dongle's channel.
     EXPECT_EQ(countLog("BleCmd:[enum_at2_setting_scnt]-channel:[2]-Data:[7]", spdlog::level::info), 2u);
@@ -91,9 +98,10 @@ TEST_F(BleApiTest, NumbersFromTheHostAreCheckedWhereTheyEnter) {
         EXPECT_EQ(countLog("No such business:" + std::to_string(code), spdlog::level::warn), 1u);
     }
     for (int type : {-1, 3, 7}) {
-        EXPECT_EQ(call([&](char*& r) { api.connType(type, r); }), R"({"code":9999,"body":"","msg":"No such connection type"})");
+        EXPECT_EQ(call([&](char*& r) { api.connType(type, r); }),
+                  R"({"code":9999,"body":"","msg":"No such connection type"})");
     }
-    EXPECT_EQ(dictText(), dict);  // nothing was kept
+    EXPECT_EQ(dictText(), dict); // nothing was kept
     EXPECT_EQ(countLog("ReCreateInstance Start", spdlog::level::warn), 0u);
 }
 
@@ -132,7 +140,8 @@ protected:
     }
     static void usePorts(std::initializer_list<const Standins::DongleEmulator*> dongles) {
         std::vector<Platform::SerialPortInfo> ports;
-        for (const auto* dongle : dongles) ports.push_back({dongle->friendlyName(), dongle->devicePath()});
+        for (const auto* dongle : dongles)
+            ports.push_back({dongle->friendlyName(), dongle->devicePath()});
         setPorts(ports);
     }
     static std::string call(const std::function<void(char*&)>& body) { return respond(body); }
@@ -221,7 +230,7 @@ TEST_F(BleApiDongleTest, ConnTypeSwitchesBetweenTwoDongles) {
     EXPECT_EQ(at2.slaveSettings()->baudRate, 115200);
 
     EXPECT_EQ(call([&](char*& r) { api.connType(2, r); }), kEmptySuccess);
-    EXPECT_TRUE(factory().isPortOpen());  // the same type keeps the open port
+    EXPECT_TRUE(factory().isPortOpen()); // the same type keeps the open port
 
     EXPECT_EQ(call([&](char*& r) { api.connType(1, r); }), kEmptySuccess);
     EXPECT_FALSE(factory().isPortOpen());
@@ -251,7 +260,7 @@ TEST_F(BleApiDongleTest, ConnTypeThatCannotBeSavedIsAnErrorAndChangesNothing) {
     usePorts({&at1, &at2});
     EXPECT_EQ(call([&](char*& r) { api.open(r); }), kOpenSuccess);
     fs::remove(root_ / "conf" / "dict.json");
-    fs::create_directory(root_ / "conf" / "dict.json");  // cannot be read or replaced
+    fs::create_directory(root_ / "conf" / "dict.json"); // cannot be read or replaced
     EXPECT_EQ(call([&](char*& r) { api.connType(1, r); }),
               R"({"code":9999,"body":"","msg":"The connection type could not be saved"})");
     EXPECT_EQ(factory().getConnType(), 2);
@@ -266,7 +275,7 @@ TEST_F(BleApiDongleTest, ConnTypeThatCannotBeSavedIsAnErrorAndChangesNothing) {
 }
 
 TEST_F(BleApiDongleTest, ADonglePluggedInLaterIsOpenedInItsOwnDialect) {
-    EXPECT_EQ(call([&](char*& r) { api.at(r); }), kNotEnabled);  // made without a port: wired
+    EXPECT_EQ(call([&](char*& r) { api.at(r); }), kNotEnabled); // made without a port: wired
     EXPECT_EQ(call([&](char*& r) { api.open(r); }), kNoModule);
     Standins::DongleEmulator at2("EMU-AT2 dongle");
     usePorts({&at2});

@@ -52,7 +52,7 @@ TEST_F(BleFactoryConcurrencyTest, ASecondRequestIsRefusedWhileOneRuns) {
 
     release.open();
     worker_.join();
-    EXPECT_EQ(first, success("first"));  // the running one was not disturbed
+    EXPECT_EQ(first, success("first")); // the running one was not disturbed
     EXPECT_FALSE(f.isBusy());
     EXPECT_EQ(dispatch(SerialPort::enum_at_at), success("second"));
 }
@@ -89,7 +89,7 @@ TEST_F(BleFactoryConcurrencyTest, TheUploadPollSkipsWhileAHostRequestRuns) {
 
     release.open();
     worker_.join();
-    EXPECT_EQ(made().size(), 1u);  // no command was made for the skipped poll
+    EXPECT_EQ(made().size(), 1u); // no command was made for the skipped poll
     EXPECT_EQ(dispatch(SerialPort::enum_at_ble_upload, 2, nullptr, true), success("upload"));
 }
 
@@ -109,12 +109,12 @@ TEST_F(BleFactoryConcurrencyTest, AHostRequestWaitsForARunningUploadPoll) {
     entered.wait();
     std::thread requester([&] { host = dispatch(SerialPort::enum_at_at); });
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    EXPECT_EQ(made().size(), 1u);  // the host request waits for the factory lock
+    EXPECT_EQ(made().size(), 1u); // the host request waits for the factory lock
     release.open();
     poller.join();
     requester.join();
     EXPECT_EQ(polled, success("upload"));
-    EXPECT_EQ(host, success("host"));  // then runs, not refused
+    EXPECT_EQ(host, success("host")); // then runs, not refused
 }
 
 TEST_F(BleFactoryConcurrencyTest, CancelClosesThePortUnderARunningExchange) {
@@ -130,7 +130,7 @@ TEST_F(BleFactoryConcurrencyTest, CancelClosesThePortUnderARunningExchange) {
 
     release.open();
     worker_.join();
-    EXPECT_EQ(readAfterRelease_.load(), -1);  // the exchange's own copy of the port fails
+    EXPECT_EQ(readAfterRelease_.load(), -1); // the exchange's own copy of the port fails
     EXPECT_FALSE(f.isBusy());
     EXPECT_EQ(dispatch(SerialPort::enum_at_at), kNotEnabled);
     // With nothing running, cancel only closes the port.
@@ -233,7 +233,8 @@ TEST_F(BleFactoryConcurrencyTest, PacingHoldsALaterRequestOnTheClock) {
     EXPECT_EQ(second, success("OK"));
     ASSERT_EQ(made().size(), 2u);
     EXPECT_GT(made()[1].tick - stamped, 50u);
-    for (uint32_t sleep : manual.sleeps()) EXPECT_EQ(sleep, 5u);
+    for (uint32_t sleep : manual.sleeps())
+        EXPECT_EQ(sleep, 5u);
 }
 
 } // namespace

@@ -33,7 +33,7 @@ TEST(BleFactoryChannelTest, KeepsThreeChannelsAndIgnoresOthers) {
         EXPECT_EQ(channels.setChannel(channel, 1), channel);
         EXPECT_EQ(channels.getChannel(channel), 0);
     }
-    EXPECT_EQ(channels.getChannel(0), 0);  // 256 is not channel 0
+    EXPECT_EQ(channels.getChannel(0), 0); // 256 is not channel 0
     channels.setChannel(0, 1);
     channels.setChannel(1, 1);
     channels.reset();
@@ -108,11 +108,13 @@ TEST_F(BleFactoryTest, LogsEachRequestAndCutsLongTexts) {
     const std::string longText(1500, 'a');
     dispatch(SerialPort::enum_at_data, 1, longText.c_str());
     dispatch(SerialPort::enum_at_at);
-    EXPECT_EQ(countLog("BleCmd:[enum_at_data]-channel:[1]-Data:[" + longText.substr(0, 1000) + "......]", spdlog::level::info), 1u);
+    EXPECT_EQ(countLog("BleCmd:[enum_at_data]-channel:[1]-Data:[" + longText.substr(0, 1000) + "......]",
+                       spdlog::level::info),
+              1u);
     EXPECT_EQ(countLog("BleCmd:[enum_at_data]-channel:[1]-Data:[" + longText + "]", spdlog::level::debug), 1u);
     EXPECT_EQ(countLog("BleCmd:[enum_at_at]-channel:[2]-Data:[]", spdlog::level::info), 1u);
     ASSERT_EQ(made().size(), 2u);
-    EXPECT_EQ(made()[0].text, longText);  // the command gets the whole text
+    EXPECT_EQ(made()[0].text, longText); // the command gets the whole text
 }
 
 TEST_F(BleFactoryTest, PacingKeepsTheIntervalFromTheEndOfOneExchange) {
@@ -121,14 +123,15 @@ TEST_F(BleFactoryTest, PacingKeepsTheIntervalFromTheEndOfOneExchange) {
         uint32_t step;
     };
     const Case cases[] = {
-        {"", 5},  // unset: 5, raised to 50
+        {"", 5}, // unset: 5, raised to 50
         {R"(,{"groupName":"ATIntervalTime","name":"RequestIntervalTime","val":20})", 5},
         {R"(,{"groupName":"ATIntervalTime","name":"RequestIntervalTime","val":200})", 20},
     };
     for (const Case& c : cases) {
         resetLink();
         installScriptedMaker();
-        writeDict(std::string(R"([{"name":"SerialPortName","val":[{"bleType":2,"name":"EMU-AT2"}]})") + c.intervals + "]");
+        writeDict(std::string(R"([{"name":"SerialPortName","val":[{"bleType":2,"name":"EMU-AT2"}]})") + c.intervals +
+                  "]");
         answer(SerialPort::enum_at_at, "OK");
         openFactory();
         newSleeps();
@@ -138,7 +141,7 @@ TEST_F(BleFactoryTest, PacingKeepsTheIntervalFromTheEndOfOneExchange) {
         // Waits while (now - last) <= interval, in steps of interval / 10.
         EXPECT_EQ(newSleeps(), std::vector<uint32_t>(11, c.step)) << c.intervals;
         clock_.advance(c.step * 10 + 1);
-        dispatch(SerialPort::enum_at_ver);  // no command: refused, and still stamped
+        dispatch(SerialPort::enum_at_ver); // no command: refused, and still stamped
         EXPECT_TRUE(newSleeps().empty());
         dispatch(SerialPort::enum_at_at);
         EXPECT_EQ(newSleeps().size(), 11u);
@@ -192,7 +195,7 @@ TEST_F(BleFactoryTest, OpenFindsThePortAgainAndResetsTheEars) {
     setPorts({{"EMU-AT2 dongle (pts/91)", (root_ / "gone").string()}});
     f.open(response, true);
     EXPECT_EQ(take(response), kOpenFailed);
-    EXPECT_FALSE(f.isPortOpen());  // a failed reopen leaves it closed
+    EXPECT_FALSE(f.isPortOpen()); // a failed reopen leaves it closed
     EXPECT_EQ(countLog("SerialPort Open rate:115200", spdlog::level::info), 1u);
 
     setPorts({});
@@ -289,11 +292,11 @@ TEST_F(BleFactoryTest, ReCreateWithAnotherTypeClosesReplacesAndKeepsTheType) {
     EXPECT_EQ(madeTypes_, (std::vector<int>{2, 1}));
     EXPECT_FALSE(replaced->isPortOpen());
     EXPECT_EQ(DataHelper::getInstance().getBleVersionInfo(), 1);
-    SerialPortTools probe;  // the old factory gave the port back
+    SerialPortTools probe; // the old factory gave the port back
     EXPECT_TRUE(probe.open(pty_.path().c_str(), 9600, 0, 8, 1, false));
     probe.close();
-    for (const char* line : {"ReCreateInstance Start", "Ble Conn Type Change Before:AT2", "Ble Conn Type Change After:AT1",
-                             "ReCreateInstance End"}) {
+    for (const char* line : {"ReCreateInstance Start", "Ble Conn Type Change Before:AT2",
+                             "Ble Conn Type Change After:AT1", "ReCreateInstance End"}) {
         EXPECT_EQ(countLog(line, spdlog::level::warn), 1u) << line;
     }
 }
@@ -307,7 +310,7 @@ TEST_F(BleFactoryTest, NoFactoryForATypeWithoutADialect) {
 TEST_F(BleFactoryTest, AFactoryMadeWithoutADongleIsReplacedOnceOneIsFound) {
     BleFactory& portless = factory();
     EXPECT_TRUE(portless.isMadeWithoutPort());
-    EXPECT_EQ(BleFactory::RefreshInstance(), &portless);  // still nothing present
+    EXPECT_EQ(BleFactory::RefreshInstance(), &portless); // still nothing present
     setPorts({{"EMU-AT1 dongle (pts/95)", pty_.path()}});
     BleFactory* found = BleFactory::RefreshInstance();
     ASSERT_NE(found, &portless);

@@ -70,7 +70,8 @@ protected:
 // Read a Kesta mode block, change it, write it, read it back; the global block likewise.
 TEST_P(DataEndToEnd, KestaConfigurationIsReadWrittenAndReadBack) {
     Standins::Bytes block(aid_.blockBytes(2));
-    for (std::size_t i = 0; i < block.size(); ++i) block[i] = static_cast<uint8_t>(i * 29 + 3);
+    for (std::size_t i = 0; i < block.size(); ++i)
+        block[i] = static_cast<uint8_t>(i * 29 + 3);
     aid_.setBlock(2, block);
 
     const std::string read = R"({"chipType":2,"protocolType":0,"DI0":2,"DI1":3})";
@@ -139,8 +140,9 @@ TEST_P(DataEndToEnd, LostLinkMidExchangeAnswersChannelLost) {
     HostWindow window;
     ASSERT_TRUE(window.registered());
     SerialPort::BleFactoryChannel::getInstance().setChannel(0, 1);
-    dongle_->onMatch([](const Standins::Bytes& bytes) { return bytes.size() > 1 && bytes[0] == 0xFE && bytes[1] == 0x68; },
-                     Reply::now(kLostRight), 1);
+    dongle_->onMatch(
+        [](const Standins::Bytes& bytes) { return bytes.size() > 1 && bytes[0] == 0xFE && bytes[1] == 0x68; },
+        Reply::now(kLostRight), 1);
     EXPECT_EQ(data(0, R"({"chipType":2,"protocolType":0,"DI0":0,"DI1":8})"), kChannelLost);
     EXPECT_EQ(state(0), 0);
     EXPECT_EQ(window.lostChannels(), std::vector<uintptr_t>{0});
@@ -167,8 +169,9 @@ TEST_P(DataEndToEnd, ModeReportsAsUploadAndAsReply) {
     inject(std::string(report.begin(), report.end()));
     EXPECT_EQ(call([&](char*& r) { api_.setting(16, "", r); }),
               R"({"code":200,"msg":"","body":{"data":{"mode":4,"modeLevel":[1,2,3,4]},"busiType":"Data"}})");
-    dongle_->onMatch([](const Standins::Bytes& bytes) { return bytes.size() > 1 && bytes[0] == 0xFE && bytes[1] == 0x68; },
-                     Reply::now(aid_.modeReport()), 1);
+    dongle_->onMatch(
+        [](const Standins::Bytes& bytes) { return bytes.size() > 1 && bytes[0] == 0xFE && bytes[1] == 0x68; },
+        Reply::now(aid_.modeReport()), 1);
     EXPECT_EQ(body(data(0, R"({"chipType":2,"protocolType":0,"DI0":"FF","DI1":4})")),
               R"({"mode":4,"modeLevel":[1,2,3,4]})");
 }

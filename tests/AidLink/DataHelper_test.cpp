@@ -42,15 +42,23 @@ int valueOf(DataHelper& settings, const std::string& name) {
 TEST_F(DataHelperTest, MissingSettingsTakeTheirDefaults) {
     writeDict("[]");
     const std::pair<const char*, int> expected[] = {
-        {"BleVersionInfo", 2},           {"ATScanTime", 9},
-        {"ATUploadTime", 10000},         {"ATTimeOut", 3000},
-        {"ATConnTimeOut", 10000},        {"ATScanTimeOut", 9000},
-        {"ATWriteTimeOut", 3000},        {"RequestIntervalTime", 50},
-        {"ReceiveIntervalTime", 50},     {"WriteReadIntervalTime", 5},
-        {"ReadFulZunaReceiveIntervalTime", 5}, {"ReadFulZunaWiredReceiveInterval", 5},
-        {"ReadFulZunaWiredRequestInterval", 20}, {"WriteOneZunaReadIntervalTime", 5},
+        {"BleVersionInfo", 2},
+        {"ATScanTime", 9},
+        {"ATUploadTime", 10000},
+        {"ATTimeOut", 3000},
+        {"ATConnTimeOut", 10000},
+        {"ATScanTimeOut", 9000},
+        {"ATWriteTimeOut", 3000},
+        {"RequestIntervalTime", 50},
+        {"ReceiveIntervalTime", 50},
+        {"WriteReadIntervalTime", 5},
+        {"ReadFulZunaReceiveIntervalTime", 5},
+        {"ReadFulZunaWiredReceiveInterval", 5},
+        {"ReadFulZunaWiredRequestInterval", 20},
+        {"WriteOneZunaReadIntervalTime", 5},
     };
-    for (const auto& [name, value] : expected) EXPECT_EQ(valueOf(settings, name), value) << name;
+    for (const auto& [name, value] : expected)
+        EXPECT_EQ(valueOf(settings, name), value) << name;
     EXPECT_TRUE(settings.getSerialPortNames().empty());
     EXPECT_TRUE(settings.getBluetoothSearchRange().empty());
     EXPECT_TRUE(settings.getChipTypeList().empty());
@@ -69,15 +77,23 @@ TEST_F(DataHelperTest, AFileThatIsNotAnArrayOfObjectsGivesTheDefaults) {
 TEST_F(DataHelperTest, ReadsEveryKeyOfTheFixtureWithTheMinimumsApplied) {
     copyDictFixture();
     const std::pair<const char*, int> expected[] = {
-        {"BleVersionInfo", 2},           {"ATScanTime", 7},
-        {"ATUploadTime", 15000},         {"ATTimeOut", 2500},
-        {"ATConnTimeOut", 12000},        {"ATScanTimeOut", 8000},
-        {"ATWriteTimeOut", 4000},        {"RequestIntervalTime", 200},  // the first of two wins
-        {"ReceiveIntervalTime", 50},     {"WriteReadIntervalTime", 30},
-        {"ReadFulZunaReceiveIntervalTime", 40}, {"ReadFulZunaWiredReceiveInterval", 3},
-        {"ReadFulZunaWiredRequestInterval", 20}, {"WriteOneZunaReadIntervalTime", 8},
+        {"BleVersionInfo", 2},
+        {"ATScanTime", 7},
+        {"ATUploadTime", 15000},
+        {"ATTimeOut", 2500},
+        {"ATConnTimeOut", 12000},
+        {"ATScanTimeOut", 8000},
+        {"ATWriteTimeOut", 4000},
+        {"RequestIntervalTime", 200}, // the first of two wins
+        {"ReceiveIntervalTime", 50},
+        {"WriteReadIntervalTime", 30},
+        {"ReadFulZunaReceiveIntervalTime", 40},
+        {"ReadFulZunaWiredReceiveInterval", 3},
+        {"ReadFulZunaWiredRequestInterval", 20},
+        {"WriteOneZunaReadIntervalTime", 8},
     };
-    for (const auto& [name, value] : expected) EXPECT_EQ(valueOf(settings, name), value) << name;
+    for (const auto& [name, value] : expected)
+        EXPECT_EQ(valueOf(settings, name), value) << name;
     EXPECT_EQ(settings.getSerialPortNames(),
               (std::map<int, std::string>{{0, "EMU-WIRED"}, {1, "EMU-AT1"}, {2, "EMU-AT2"}}));
     EXPECT_EQ(settings.getBluetoothSearchRange(), (std::vector<std::string>{"-70", "-90"}));
@@ -98,7 +114,7 @@ TEST_F(DataHelperTest, MinimumsAndStoredValues) {
         {R"({"groupName":"ATIntervalTime","name":"RequestIntervalTime","val":200})", "RequestIntervalTime", 200},
         {R"({"groupName":"ATIntervalTime","name":"ReceiveIntervalTime","val":-4})", "ReceiveIntervalTime", 50},
         {R"({"groupName":"ATIntervalTime","name":"WriteReadIntervalTime","val":-4})", "WriteReadIntervalTime", -4},
-        {R"({"name":"RequestIntervalTime","val":500})", "RequestIntervalTime", 50},  // not in the group
+        {R"({"name":"RequestIntervalTime","val":500})", "RequestIntervalTime", 50}, // not in the group
         {R"({"name":"ATUploadTime","val":3000})", "ATUploadTime", 10000},
         {R"({"name":"ATUploadTime","val":15000})", "ATUploadTime", 15000},
         {R"({"name":"ATScanTime","val":-3})", "ATScanTime", -3},
@@ -134,7 +150,7 @@ TEST_F(DataHelperTest, ANonNumericValueIsRefusedAloneAndLogged) {
     EXPECT_EQ(settings.getATScanTime(), 9);
     EXPECT_EQ(settings.getATUploadTime(), 10000);
     EXPECT_EQ(settings.getATConnTimeOut(), 11000);
-    EXPECT_EQ(settings.getRequestIntervalTime(), 300);  // the refused entry counts as absent
+    EXPECT_EQ(settings.getRequestIntervalTime(), 300); // the refused entry counts as absent
     EXPECT_EQ(settings.getWriteReadIntervalTime(), 5);
     EXPECT_TRUE(settings.getChipTypeList().empty());
     EXPECT_EQ(settings.getAidTypeList(), (std::map<uint8_t, std::string>{{0x0c, "ITE"}}));
@@ -158,7 +174,8 @@ TEST_F(DataHelperTest, PortNameFiltersByConnectionType) {
     captureSink()->clear();
     writeDict(R"([{"name":"SerialPortName","val":"{\"bleType\":1}"}])");
     EXPECT_TRUE(settings.getSerialPortNames().empty());
-    for (const LogLine& line : logLines()) EXPECT_NE(line.text.rfind("Config bleType", 0), 0u) << line.text;
+    for (const LogLine& line : logLines())
+        EXPECT_NE(line.text.rfind("Config bleType", 0), 0u) << line.text;
 }
 
 TEST_F(DataHelperTest, PortNameEntriesOfNoConnectionTypeAreRefused) {

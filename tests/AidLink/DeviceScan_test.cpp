@@ -10,7 +10,9 @@ using Standins::ScanDevice;
 
 class DeviceScanTest : public SecondDialectFixture {
 protected:
-    std::string scan() { return call([&](char*& r) { api_.scan(r); }); }
+    std::string scan() {
+        return call([&](char*& r) { api_.scan(r); });
+    }
 
     static std::string item(int signal, const std::string& mac, const std::string& name, int channel,
                             const std::string& types) {
@@ -19,7 +21,8 @@ protected:
     }
     static std::string list(const std::vector<std::string>& items) {
         std::string text;
-        for (const std::string& i : items) text += (text.empty() ? "" : ",") + i;
+        for (const std::string& i : items)
+            text += (text.empty() ? "" : ",") + i;
         return R"({"code":200,"msg":"","body":[)" + text + "]}";
     }
 };
@@ -29,7 +32,7 @@ const std::string kKestaTypes = R"("bleType":"AT2","chipType":"Kesta","aidType":
 struct ScanCase {
     const char* what;
     std::vector<ScanDevice> devices;
-    std::vector<std::string> answer;   // items, in order
+    std::vector<std::string> answer; // items, in order
 };
 
 TEST_F(DeviceScanTest, SecondDialectListingsAreFilteredDeduplicatedAndSorted) {
@@ -43,15 +46,18 @@ TEST_F(DeviceScanTest, SecondDialectListingsAreFilteredDeduplicatedAndSorted) {
          {{"A1B2C3D4E5F6", 2, 2, 0x0A, -50, "HA Varnelo 1-R"}, {"A1B2C3D4E5F6", 2, 2, 0x0A, -51, "HA Varnelo 1-R"}},
          {item(-50, "A1B2C3D4E5F6", "HA Varnelo 1-R", 0, kKestaTypes)}},
         {"weak signals go last, names without an ear or outside the range are dropped",
-         {{"000000000001", 2, 2, 0x0A, -99, "HA Varnelo 1-L"}, {"000000000002", 2, 2, 0x0A, -30, "HA Varnelo 1"},
-          {"000000000003", 2, 2, 0x0A, -20, "Other-R"}, {"000000000004", 2, 2, 0x0A, -60, "ha VARNELO x-R-L"}},
+         {{"000000000001", 2, 2, 0x0A, -99, "HA Varnelo 1-L"},
+          {"000000000002", 2, 2, 0x0A, -30, "HA Varnelo 1"},
+          {"000000000003", 2, 2, 0x0A, -20, "Other-R"},
+          {"000000000004", 2, 2, 0x0A, -60, "ha VARNELO x-R-L"}},
          {item(-60, "000000000004", "ha VARNELO x-R-L", 0, kKestaTypes),
           item(-99, "000000000001", "HA Varnelo 1-L", 1, kKestaTypes)}},
         {"a name in Chinese stays UTF-8",
          {{"0000000000AA", 2, 2, 0x0A, -45, chinese}},
          {item(-45, "0000000000AA", chinese, 1, kKestaTypes)}},
         {"another chip type only under the product's name, behind the allowed ones",
-         {{"000000000010", 2, 0, 0x0C, -10, "HA Varnelo 1-R"}, {"000000000011", 2, 0, 0x0A, -5, "Varnelo-R"},
+         {{"000000000010", 2, 0, 0x0C, -10, "HA Varnelo 1-R"},
+          {"000000000011", 2, 0, 0x0A, -5, "Varnelo-R"},
           {"000000000012", 2, 2, 0x0C, -70, "Varnelo X-L"}},
          {item(-10, "000000000010", "HA Varnelo 1-R", 0, R"("bleType":"AT2","chipType":"Kesta","aidType":"Kesta")"),
           item(-70, "000000000012", "Varnelo X-L", 1, R"("bleType":"AT2","chipType":"Kesta","aidType":"Kesta")")}},
@@ -68,8 +74,8 @@ TEST_F(DeviceScanTest, SecondDialectListingsAreFilteredDeduplicatedAndSorted) {
 
 TEST_F(DeviceScanTest, MalformedLinesAreSkipped) {
     startSecondDialect();
-    links_->setScanLines({"OK+SCAN:A1:B2:C3:D4:E5:F6:02:02:0A:-50:HA Varnelo 1-R",   // address with colons
-                          "OK+SCAN:A1B2C3D4E5F6:02:02:-50:HA Varnelo 1-R",           // a field short
+    links_->setScanLines({"OK+SCAN:A1:B2:C3:D4:E5:F6:02:02:0A:-50:HA Varnelo 1-R", // address with colons
+                          "OK+SCAN:A1B2C3D4E5F6:02:02:-50:HA Varnelo 1-R",         // a field short
                           "OK+SCAN:A1B2C3D4E5F7:02:02:0A:-52:HA Varnelo 1-L"});
     EXPECT_EQ(scan(), list({item(-52, "A1B2C3D4E5F7", "HA Varnelo 1-L", 1, kKestaTypes)}));
 }
@@ -92,11 +98,14 @@ TEST_F(DeviceScanTest, ACutListingTimesOutAndBadUtf8IsAScanError) {
     const std::string listing = links_->listing();
     dongle_->onText("AT+SCAN", Reply::now(listing.substr(0, listing.find("OK+SCANE"))), 1);
     EXPECT_EQ(scan(), kTimeOutAnswer);
-    dongle_->onText("AT+SCAN", Reply::now("OK+SCANS\r\nOK+SCAN:0000000000CC:02:02:0A:-40:HA \xff-R\r\nOK+SCANE\r\n"), 1);
+    dongle_->onText("AT+SCAN", Reply::now("OK+SCANS\r\nOK+SCAN:0000000000CC:02:02:0A:-40:HA \xff-R\r\nOK+SCANE\r\n"),
+                    1);
     EXPECT_EQ(scan(), R"({"code":600,"msg":"Ble handle error!!!","body":"Scan error"})");
     // An end marker left from an aborted listing does not end the next one early.
-    dongle_->onText("AT+SCAN", Reply::split({{0ms, Standins::bytesOf("OK+SCANE\r\nOK+SCANS\r\n")},
-                                             {1200ms, Standins::bytesOf(listing.substr(10))}}), 1);
+    dongle_->onText("AT+SCAN",
+                    Reply::split({{0ms, Standins::bytesOf("OK+SCANE\r\nOK+SCANS\r\n")},
+                                  {1200ms, Standins::bytesOf(listing.substr(10))}}),
+                    1);
     EXPECT_EQ(code(scan()), 200);
 }
 

@@ -34,8 +34,12 @@ protected:
     void writeSettings(int timeOutMs, int connTimeOutMs = 1500) {
         writeDict(R"([{"name":"SerialPortName","val":[{"bleType":0,"name":"Dongle Emulator Wired"},)"
                   R"({"bleType":1,"name":"Dongle Emulator AT1"}]},)"
-                  R"({"name":"ATTimeOut","val":)" + std::to_string(timeOutMs) + "},"
-                  R"({"name":"ATConnTimeOut","val":)" + std::to_string(connTimeOutMs) + "},"
+                  R"({"name":"ATTimeOut","val":)" +
+                  std::to_string(timeOutMs) +
+                  "},"
+                  R"({"name":"ATConnTimeOut","val":)" +
+                  std::to_string(connTimeOutMs) +
+                  "},"
                   R"({"groupName":"ATIntervalTime","name":"RequestIntervalTime","val":50},)"
                   R"({"groupName":"ATIntervalTime","name":"ReceiveIntervalTime","val":50},)"
                   R"({"groupName":"ATIntervalTime","name":"WriteReadIntervalTime","val":50}])");
@@ -51,7 +55,7 @@ protected:
     }
 
     static std::string call(const std::function<void(char*&)>& body) {
-        char* response = reinterpret_cast<char*>(0x1);  // whatever it holds is ignored
+        char* response = reinterpret_cast<char*>(0x1); // whatever it holds is ignored
         body(response);
         return take(response);
     }
@@ -59,7 +63,8 @@ protected:
     // What the link wrote since the last call, one text per command.
     std::vector<std::string> written() {
         std::vector<std::string> texts;
-        for (const Standins::Burst& burst : dongle_->bursts()) texts.push_back(burst.text());
+        for (const Standins::Burst& burst : dongle_->bursts())
+            texts.push_back(burst.text());
         dongle_->clearRecords();
         return texts;
     }

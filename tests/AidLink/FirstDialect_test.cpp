@@ -134,8 +134,8 @@ TEST_F(FirstDialectTest, RefusalsAndSilence) {
     dongle_->onText("AT+VERS?", Reply::drop(), 1);
     EXPECT_EQ(call([&](char*& r) { api_.version(r); }), kTimeOutAnswer);
     // A reply split across reads is gathered.
-    dongle_->onText("AT+VERS?", Reply::split({{0ms, Standins::bytesOf("OK+Get:V1")},
-                                              {300ms, Standins::bytesOf(".2\r\n")}}), 1);
+    dongle_->onText("AT+VERS?",
+                    Reply::split({{0ms, Standins::bytesOf("OK+Get:V1")}, {300ms, Standins::bytesOf(".2\r\n")}}), 1);
     EXPECT_EQ(call([&](char*& r) { api_.version(r); }), success("V1.2"));
 }
 
@@ -143,8 +143,12 @@ TEST_F(FirstDialectTest, RefusalsAndSilence) {
 TEST_F(FirstDialectTest, GarbledRepliesGiveValidEnvelopes) {
     const std::string r = "\xEF\xBF\xBD";
     dongle_->onText("AT", Reply::now("ER\xff\xc3"), 1);
-    EXPECT_EQ(call([&](char*& a) { api_.at(a); }), R"({"code":600,"msg":"Ble handle error!!!","body":"ER)" + r + r + "\"}");
-    dongle_->onText("AT+VERS?", Reply::now("OK+Get:V\x80" "1\r\n"), 1);
+    EXPECT_EQ(call([&](char*& a) { api_.at(a); }),
+              R"({"code":600,"msg":"Ble handle error!!!","body":"ER)" + r + r + "\"}");
+    dongle_->onText("AT+VERS?",
+                    Reply::now("OK+Get:V\x80"
+                               "1\r\n"),
+                    1);
     EXPECT_EQ(call([&](char*& a) { api_.version(a); }), success("V" + r + "1"));
 }
 
@@ -199,7 +203,8 @@ TEST_F(FirstDialectConcurrencyTest, AHangUpMidExchangeIsAPortError) {
     EXPECT_EQ(call([&](char*& r) { api_.version(r); }), kPortError);
     // The exchange still ends its transaction.
     size_t ends = 0;
-    for (const LogLine& line : logLines()) ends += line.text.rfind(">>>>>SerialPort Ble End[enum_at_ver]:", 0) == 0;
+    for (const LogLine& line : logLines())
+        ends += line.text.rfind(">>>>>SerialPort Ble End[enum_at_ver]:", 0) == 0;
     EXPECT_EQ(ends, 1u);
 }
 

@@ -29,17 +29,18 @@ public:
         static void* library = dlopen(VARNELO_BIN "/libHostNotify.so", RTLD_NOW | RTLD_LOCAL);
         using Listen = int (*)(Platform::WindowHandle);
         listen_ = library ? reinterpret_cast<Listen>(dlsym(library, "listenHandle")) : nullptr;
-        window_ = owner_.create("Varnelo Host", [this](Platform::WindowHandle, uint32_t message, uintptr_t wParam,
-                                                       intptr_t lParam) -> intptr_t {
-            std::function<void(uintptr_t)> reaction;
-            {
-                std::lock_guard<std::mutex> lock(mutex_);
-                received_.push_back({message, wParam, lParam});
-                reaction = reaction_;
-            }
-            if (reaction) reaction(wParam);
-            return 0;
-        });
+        window_ = owner_.create(
+            "Varnelo Host",
+            [this](Platform::WindowHandle, uint32_t message, uintptr_t wParam, intptr_t lParam) -> intptr_t {
+                std::function<void(uintptr_t)> reaction;
+                {
+                    std::lock_guard<std::mutex> lock(mutex_);
+                    received_.push_back({message, wParam, lParam});
+                    reaction = reaction_;
+                }
+                if (reaction) reaction(wParam);
+                return 0;
+            });
         registered_ = listen_ && window_ && listen_(window_) == 0;
     }
     ~HostWindow() {

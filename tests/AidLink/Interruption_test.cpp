@@ -19,11 +19,11 @@ bool configExists() { return fs::exists(fs::path("conf") / "config.json"); }
 
 struct DrainCase {
     const char* what;
-    std::optional<std::string> file;   // config.json before the open; none: absent
+    std::optional<std::string> file; // config.json before the open; none: absent
     uint32_t now;
-    std::vector<uint32_t> sleeps;      // of the open
+    std::vector<uint32_t> sleeps; // of the open
     bool drains;
-    std::optional<std::string> after;  // config.json after it
+    std::optional<std::string> after; // config.json after it
 };
 
 std::vector<uint32_t> pauses(uint32_t each, uint32_t then) {
@@ -82,7 +82,7 @@ struct CancelCase {
     const char* what;
     const char* product;
     void (*load)(Standins::DongleEmulator&);
-    const char* held;     // the command whose answer never comes
+    const char* held; // the command whose answer never comes
     std::function<void(BleAPI&, char*&)> call;
 };
 
@@ -94,8 +94,9 @@ TEST_F(InterruptionConcurrencyTest, CancelMidExchangeThenCloseThenOpenDrains) {
     const std::vector<CancelCase> cases = {
         {"first dialect, version", kFirstDialectName, &Standins::loadFirstDialect, "AT+VERS?",
          [](BleAPI& a, char*& r) { a.version(r); }},
-        {"second dialect, scan", kSecondDialectName, [](Standins::DongleEmulator& e) { Standins::loadSecondDialect(e); },
-         "AT+SCAN", [](BleAPI& a, char*& r) { a.scan(r); }},
+        {"second dialect, scan", kSecondDialectName,
+         [](Standins::DongleEmulator& e) { Standins::loadSecondDialect(e); }, "AT+SCAN",
+         [](BleAPI& a, char*& r) { a.scan(r); }},
     };
     for (const CancelCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -124,7 +125,8 @@ TEST_F(InterruptionConcurrencyTest, CancelMidExchangeThenCloseThenOpenDrains) {
         EXPECT_EQ(call([&](char*& r) { api_.open(r); }), kOpenSuccess);
         EXPECT_EQ(countLog(kStarting, spdlog::level::err), 1u);
         bool drained = false;
-        for (const LogLine& line : logLines()) drained |= line.text.find("Clear Interrupt Data:late") == 0;
+        for (const LogLine& line : logLines())
+            drained |= line.text.find("Clear Interrupt Data:late") == 0;
         EXPECT_TRUE(drained);
         EXPECT_EQ(configText(), "{}\r\n");
         EXPECT_EQ(call([&](char*& r) { api_.at(r); }), success("OK"));

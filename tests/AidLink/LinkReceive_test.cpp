@@ -117,10 +117,10 @@ TEST_F(LinkReceiveTest, SilenceEndsWithTheTimeOut) {
 // across reads; that ear is reported lost and the exchange goes on without the record.
 TEST_F(LinkReceiveTest, TheOtherEarsLostRecordNeverReachesTheParser) {
     const std::vector<std::vector<std::string>> cases = {
-        {kLostLeft + kReply},                                       // two records in one read
-        {kReply.substr(0, 3), kLostLeft, kReply.substr(3)},         // between the reply's pieces, behind its 00
-        {kLostLeft.substr(0, 12), kLostLeft.substr(12) + kReply},   // split across reads
-        {kReply.substr(0, 5) + kLostLeft + kReply.substr(5)},       // inside the reply
+        {kLostLeft + kReply},                                     // two records in one read
+        {kReply.substr(0, 3), kLostLeft, kReply.substr(3)},       // between the reply's pieces, behind its 00
+        {kLostLeft.substr(0, 12), kLostLeft.substr(12) + kReply}, // split across reads
+        {kReply.substr(0, 5) + kLostLeft + kReply.substr(5)},     // inside the reply
     };
     for (size_t i = 0; i < cases.size(); ++i) {
         BleFactoryChannel::getInstance().setChannel(1, 1);
@@ -165,8 +165,8 @@ TEST_F(LinkReceiveTest, ALostRecordNamingNoEarIsDroppedWithoutANotice) {
 
 // Without the listening flag nothing is filtered and nobody is told.
 TEST_F(LinkReceiveTest, AReceiveThatDoesNotListenPassesTheRecordOn) {
-    auto receive = std::make_unique<ScriptedReceive>(pty_, std::vector<std::string>{kLostLeft + kReply},
-                                                     kLostLeft + kReply, 0);
+    auto receive =
+        std::make_unique<ScriptedReceive>(pty_, std::vector<std::string>{kLostLeft + kReply}, kLostLeft + kReply, 0);
     receive->lostListen = false;
     receive->uploadFilter = false;
     receive->setSerialPort(port_);
@@ -214,10 +214,8 @@ TEST_F(LinkReceiveTest, TheUploadPrefixFollowsTheRequest) {
         const std::string& record;
         bool dropped;
     } cases[] = {
-        {R"({"chipType":1,"protocolType":5})", pcda, true},
-        {R"({"chipType":1,"protocolType":5})", kUpload, false},
-        {R"({"chipType":1,"protocolType":3})", kUpload, true},
-        {R"({"chipType":0,"protocolType":5})", kUpload, true},
+        {R"({"chipType":1,"protocolType":5})", pcda, true},    {R"({"chipType":1,"protocolType":5})", kUpload, false},
+        {R"({"chipType":1,"protocolType":3})", kUpload, true}, {R"({"chipType":0,"protocolType":5})", kUpload, true},
         {R"({"chipType":0,"protocolType":5})", pcda, false},
     };
     for (const auto& c : cases) {

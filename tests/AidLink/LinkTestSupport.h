@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 #include <spdlog/sinks/base_sink.h>
 
+#include "tests/support/StrictEnvelope.h"
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -26,12 +27,11 @@
 #include <mutex>
 #include <sstream>
 #include <stdexcept>
-#include <sys/ioctl.h>
 #include <string>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 #include <vector>
-#include "tests/support/StrictEnvelope.h"
 
 namespace LinkTest {
 
@@ -232,8 +232,10 @@ public:
         while (got.size() < count && std::chrono::steady_clock::now() < end) {
             char chunk[256];
             const ssize_t n = ::read(master_, chunk, sizeof chunk);
-            if (n > 0) got.append(chunk, static_cast<size_t>(n));
-            else usleep(1000);
+            if (n > 0)
+                got.append(chunk, static_cast<size_t>(n));
+            else
+                usleep(1000);
         }
         return got;
     }
@@ -287,11 +289,11 @@ public:
         bool channelConnected = true;
         int checkResult = 0;
         bool throwInCore = false;
-        std::string answer;                // written as a success text when not empty
-        Latch* entered = nullptr;          // opened when the exchange starts
-        Latch* release = nullptr;          // waited for before the exchange ends
+        std::string answer;       // written as a success text when not empty
+        Latch* entered = nullptr; // opened when the exchange starts
+        Latch* release = nullptr; // waited for before the exchange ends
         std::atomic<int>* deleted = nullptr;
-        std::function<void(SerialPortTools&)> onPort;  // runs on the command's port copy
+        std::function<void(SerialPortTools&)> onPort; // runs on the command's port copy
     };
 
     ScriptedCommand(SerialPortTools port, int channel, const char* text, Script script)
@@ -326,7 +328,8 @@ private:
 // A dialect whose command objects the test makes.
 class ScriptedFactory : public SerialPort::BleFactory {
 public:
-    using Creator = std::function<SerialPort::ATBase*(SerialPortTools& port, int business, int channel, const char* text)>;
+    using Creator =
+        std::function<SerialPort::ATBase*(SerialPortTools& port, int business, int channel, const char* text)>;
 
     explicit ScriptedFactory(Creator creator) : creator_(std::move(creator)) {}
 

@@ -19,7 +19,8 @@ TEST_F(LockOrderConcurrencyTest, FirstDialectCloseAndConnTypeNeverDeadlock) {
     ASSERT_EQ(call([&](char*& r) { api_.at(r); }), success("OK"));
     std::atomic<bool> stop{false};
     auto probes = std::async(std::launch::async, [&] {
-        while (!stop) call([&](char*& r) { BleAPI().at(r); });
+        while (!stop)
+            call([&](char*& r) { BleAPI().at(r); });
     });
     std::this_thread::sleep_for(100ms);
     auto closed = std::async(std::launch::async, [&] { return call([&](char*& r) { api_.close(r); }); });

@@ -76,16 +76,14 @@ const Judged kJudged[] = {
 
 class ProtocolJudges : public ProtocolDecode, public ::testing::WithParamInterface<Judged> {};
 
-TEST_P(ProtocolJudges, ReplyIsJudgedAgainstTheRequestSent)
-{
+TEST_P(ProtocolJudges, ReplyIsJudgedAgainstTheRequestSent) {
     const Judged& judged = GetParam();
     const auto factory = sent(judged.request);
     ASSERT_TRUE(factory);
     Bytes reply = hex(judged.reply);
     // Checksums in the table are written by hand: a reply meant to pass must pass its checks.
     if (judged.result == 0 || judged.result == 1 || judged.result == 2) {
-        const Bytes rebuilt =
-            DspReply::replyBytes(reply[3], Bytes(reply.begin() + 5, reply.end() - 2));
+        const Bytes rebuilt = DspReply::replyBytes(reply[3], Bytes(reply.begin() + 5, reply.end() - 2));
         ASSERT_EQ(ProtocolTest::hexOf(rebuilt), ProtocolTest::hexOf(reply)) << judged.reply;
     }
     const Decoded decoded = decode(*factory, reply);
@@ -95,8 +93,7 @@ TEST_P(ProtocolJudges, ReplyIsJudgedAgainstTheRequestSent)
 
 INSTANTIATE_TEST_SUITE_P(Protocol, ProtocolJudges, ::testing::ValuesIn(kJudged));
 
-TEST_F(ProtocolDecode, ReplyArrivingInPiecesPassesOnceComplete)
-{
+TEST_F(ProtocolDecode, ReplyArrivingInPiecesPassesOnceComplete) {
     const auto factory = sent(R"({"chipType":2,"protocolType":0,"DI0":"80","DI1":5})");
     const Bytes whole = reply(0x91, 0x80, 0x05, {0x01});
     for (std::size_t n = 1; n < whole.size(); ++n)
@@ -104,15 +101,13 @@ TEST_F(ProtocolDecode, ReplyArrivingInPiecesPassesOnceComplete)
     EXPECT_EQ(decode(*factory, whole).text, R"({"ear":1})");
 }
 
-TEST_F(ProtocolDecode, NothingAskedNothingAnswered)
-{
+TEST_F(ProtocolDecode, NothingAskedNothingAnswered) {
     const auto factory = factoryFor(R"({"chipType":2,"protocolType":0,"DI0":"80","DI1":5})");
     ASSERT_TRUE(factory);
     EXPECT_EQ(decode(*factory, reply(0x91, 0x80, 0x05, {0x01})).result, 1);
 }
 
-TEST_F(ProtocolDecode, BlockOfTheWrongSizeKeepsTheReadWaiting)
-{
+TEST_F(ProtocolDecode, BlockOfTheWrongSizeKeepsTheReadWaiting) {
     const auto orvo = sent(R"({"chipType":0,"protocolType":0,"DI0":2,"DI1":3})");
     EXPECT_EQ(decode(*orvo, reply(0x91, 0x02, 0x03, Bytes(11, 0x11))).result, 1);
     EXPECT_EQ(decode(*orvo, reply(0x91, 0x02, 0x03, Bytes(56, 0x11))).result, 1);
@@ -122,10 +117,9 @@ TEST_F(ProtocolDecode, BlockOfTheWrongSizeKeepsTheReadWaiting)
     EXPECT_EQ(decode(*kesta, reply(0x91, 0x06, 0x03, Bytes(12, 0x11))).result, 0);
 }
 
-TEST_F(ProtocolDecode, DeviceTextStaysUtf8AndBrokenTextThrows)
-{
+TEST_F(ProtocolDecode, DeviceTextStaysUtf8AndBrokenTextThrows) {
     const auto factory = sent(R"({"chipType":2,"protocolType":0,"DI0":1,"DI1":8})");
-    const std::string model = "\xE5\x8A\xA9\xE5\x90\xAC";   // two CJK characters in UTF-8
+    const std::string model = "\xE5\x8A\xA9\xE5\x90\xAC"; // two CJK characters in UTF-8
     EXPECT_EQ(decode(*factory, reply(0x91, 0x01, 0x08, Bytes(model.begin(), model.end()))).text,
               "{\"Model\":\"" + model + "\"}");
     char* text = nullptr;
@@ -134,14 +128,12 @@ TEST_F(ProtocolDecode, DeviceTextStaysUtf8AndBrokenTextThrows)
     EXPECT_EQ(text, nullptr);
 }
 
-TEST_F(ProtocolDecode, DeviceTextEndsAtItsFirstZeroByte)
-{
+TEST_F(ProtocolDecode, DeviceTextEndsAtItsFirstZeroByte) {
     const auto factory = sent(R"({"chipType":0,"protocolType":0,"DI0":"10","DI1":8})");
     EXPECT_EQ(decode(*factory, reply(0x91, 0x10, 0x08, {'B', 'M', 0x00, 'X'})).text, R"({"BlueModel":"BM"})");
 }
 
-TEST_F(ProtocolDecode, UploadDecoderTakesWholeModeReportsOnly)
-{
+TEST_F(ProtocolDecode, UploadDecoderTakesWholeModeReportsOnly) {
     const auto factory = ProtocolChipFactory::createUploadFactory(0);
     ASSERT_TRUE(factory);
     const Bytes report = hex("00 FE 68 9F 05 02 0A 0B 0C 0D 3C 16");
@@ -155,8 +147,7 @@ TEST_F(ProtocolDecode, UploadDecoderTakesWholeModeReportsOnly)
     EXPECT_EQ(decoded.text, R"({"data":{"mode":2,"modeLevel":[10,11,12,13]},"busiType":"Data"})");
 }
 
-TEST_F(ProtocolDecode, ZunaUploadFactoryDecodesNothing)
-{
+TEST_F(ProtocolDecode, ZunaUploadFactoryDecodesNothing) {
     const auto factory = ProtocolChipFactory::createUploadFactory(1);
     ASSERT_TRUE(factory);
     const Decoded decoded = decode(*factory, hex("00 FE 68 9F 05 02 0A 0B 0C 0D 3C 16"));

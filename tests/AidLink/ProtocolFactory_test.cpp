@@ -20,7 +20,7 @@ using ProtocolTest::ProtocolFixture;
 
 struct Choice {
     const char* request;
-    std::type_index chosen;   // typeid(void): a factory without a protocol object
+    std::type_index chosen; // typeid(void): a factory without a protocol object
 };
 
 const Choice kChoices[] = {
@@ -53,8 +53,7 @@ const Choice kChoices[] = {
 
 class ProtocolChoice : public ProtocolFixture, public ::testing::WithParamInterface<Choice> {};
 
-TEST_P(ProtocolChoice, RequestGetsItsProtocolObject)
-{
+TEST_P(ProtocolChoice, RequestGetsItsProtocolObject) {
     const Choice& choice = GetParam();
     const auto factory = factoryFor(choice.request);
     ASSERT_TRUE(factory) << choice.request;
@@ -72,16 +71,14 @@ TEST_P(ProtocolChoice, RequestGetsItsProtocolObject)
 
 INSTANTIATE_TEST_SUITE_P(Protocol, ProtocolChoice, ::testing::ValuesIn(kChoices));
 
-TEST_F(ProtocolFixture, RequestsWithoutAKnownChipTypeGetNoFactory)
-{
+TEST_F(ProtocolFixture, RequestsWithoutAKnownChipTypeGetNoFactory) {
     for (const char* request : {R"({"chipType":3,"protocolType":0})", R"({"protocolType":0,"DI0":0,"DI1":8})",
                                 R"({"chipType":-1})", "[0]", "not json", ""})
         EXPECT_FALSE(factoryFor(request)) << request;
     EXPECT_FALSE(ProtocolChipFactory::createFactory(nullptr));
 }
 
-TEST_F(ProtocolFixture, UploadFactoriesDecodeUploadsOnly)
-{
+TEST_F(ProtocolFixture, UploadFactoriesDecodeUploadsOnly) {
     for (int chip : {0, 2}) {
         const auto factory = ProtocolChipFactory::createUploadFactory(chip);
         ASSERT_TRUE(factory);
@@ -117,8 +114,7 @@ const Timing kTimings[] = {
 
 class ProtocolTiming : public ProtocolFixture, public ::testing::WithParamInterface<Timing> {};
 
-TEST_P(ProtocolTiming, FactoryForwardsItsObjectsTiming)
-{
+TEST_P(ProtocolTiming, FactoryForwardsItsObjectsTiming) {
     const auto factory = factoryFor(GetParam().request);
     ASSERT_TRUE(factory && factory->protocol());
     EXPECT_EQ(factory->getReceiveIntervalTime(), GetParam().receiveIntervalMs) << GetParam().request;
@@ -128,11 +124,10 @@ TEST_P(ProtocolTiming, FactoryForwardsItsObjectsTiming)
 
 INSTANTIATE_TEST_SUITE_P(Protocol, ProtocolTiming, ::testing::ValuesIn(kTimings));
 
-TEST_F(ProtocolFixture, SlowSettingsAreKeptAboveTheLeastPauses)
-{
+TEST_F(ProtocolFixture, SlowSettingsAreKeptAboveTheLeastPauses) {
     writeDict(R"([{"groupName":"ATIntervalTime","name":"ReceiveIntervalTime","val":300}])");
-    for (const char* request : {R"({"chipType":0,"protocolType":1,"DI0":1})",
-                                R"({"chipType":0,"protocolType":0,"DI0":0,"DI1":8})"}) {
+    for (const char* request :
+         {R"({"chipType":0,"protocolType":1,"DI0":1})", R"({"chipType":0,"protocolType":0,"DI0":0,"DI1":8})"}) {
         const auto factory = factoryFor(request);
         ASSERT_TRUE(factory);
         EXPECT_EQ(factory->getReceiveIntervalTime(), 300) << request;

@@ -70,8 +70,7 @@ const Sent kSent[] = {
 
 class ProtocolSends : public ProtocolFixture, public ::testing::WithParamInterface<Sent> {};
 
-TEST_P(ProtocolSends, OperationBuildsItsFrame)
-{
+TEST_P(ProtocolSends, OperationBuildsItsFrame) {
     const auto factory = factoryFor(GetParam().request);
     ASSERT_TRUE(factory && factory->protocol()) << GetParam().request;
     EXPECT_EQ(hexOf(requestFrame(*factory)), GetParam().frame) << GetParam().request;
@@ -79,11 +78,10 @@ TEST_P(ProtocolSends, OperationBuildsItsFrame)
 
 INSTANTIATE_TEST_SUITE_P(Protocol, ProtocolSends, ::testing::ValuesIn(kSent));
 
-TEST_F(ProtocolFixture, KestaModeWriteCarriesTheConvertedBlock)
-{
+TEST_F(ProtocolFixture, KestaModeWriteCarriesTheConvertedBlock) {
     for (int slot : {0, 5}) {
-        const std::string request = R"({"chipType":2,"protocolType":4,"DI1":3,"DI0":)" + std::to_string(slot) +
-                                    "," + kKestaCfg + "}";
+        const std::string request =
+            R"({"chipType":2,"protocolType":4,"DI1":3,"DI0":)" + std::to_string(slot) + "," + kKestaCfg + "}";
         const auto factory = factoryFor(request);
         ASSERT_TRUE(factory);
         const Bytes frame = requestFrame(*factory);
@@ -102,7 +100,7 @@ TEST_F(ProtocolFixture, KestaModeWriteCarriesTheConvertedBlock)
 
 struct Refused {
     std::string request;
-    const char* logged;   // the err line, nullptr when the check refuses silently
+    const char* logged; // the err line, nullptr when the check refuses silently
 };
 
 const Refused kRefused[] = {
@@ -143,8 +141,7 @@ const Refused kRefused[] = {
 
 class ProtocolRefuses : public ProtocolFixture, public ::testing::WithParamInterface<Refused> {};
 
-TEST_P(ProtocolRefuses, RequestIsRefusedBeforeAnythingIsSent)
-{
+TEST_P(ProtocolRefuses, RequestIsRefusedBeforeAnythingIsSent) {
     const auto factory = factoryFor(GetParam().request);
     ASSERT_TRUE(factory) << GetParam().request;
     EXPECT_EQ(check(*factory), 1) << GetParam().request;
@@ -156,8 +153,7 @@ TEST_P(ProtocolRefuses, RequestIsRefusedBeforeAnythingIsSent)
 
 INSTANTIATE_TEST_SUITE_P(Protocol, ProtocolRefuses, ::testing::ValuesIn(kRefused));
 
-TEST_F(ProtocolFixture, OrvoWriteOutsideItsBlocksIsRefusedByItsLoad)
-{
+TEST_F(ProtocolFixture, OrvoWriteOutsideItsBlocksIsRefusedByItsLoad) {
     Orvo::OrvoProtocolWrite write(R"({"chipType":0,"protocolType":4,"DI0":7,"DI1":3,"cfg":{}})");
     char* out = nullptr;
     EXPECT_EQ(write.checkParams(out), 1);
@@ -167,8 +163,7 @@ TEST_F(ProtocolFixture, OrvoWriteOutsideItsBlocksIsRefusedByItsLoad)
     EXPECT_EQ(write.coreHandle(frame), 0);
 }
 
-TEST_F(ProtocolFixture, EarWriteIsForKestaAidsOnly)
-{
+TEST_F(ProtocolFixture, EarWriteIsForKestaAidsOnly) {
     Kesta::KestaProtocolEar ear(R"({"chipType":0,"protocolType":4,"DI0":"80","DI1":5,"ear":1})");
     char* out = nullptr;
     EXPECT_EQ(ear.checkParams(out), 1);

@@ -22,8 +22,7 @@ protected:
     Decoded exchange(EmulatedAid& aid, const std::string& request) {
         const auto factory = factoryFor(request);
         EXPECT_TRUE(factory) << request;
-        if (!factory)
-            return {};
+        if (!factory) return {};
         const Bytes frame = requestFrame(*factory);
         EXPECT_FALSE(frame.empty()) << request;
         return decode(*factory, aid.answer(frame));
@@ -67,8 +66,8 @@ protected:
     }
 
     static std::string read(int chipType, const std::string& DI0, int DI1) {
-        return R"({"chipType":)" + std::to_string(chipType) + R"(,"protocolType":0,"DI0":")" + DI0 +
-               R"(","DI1":)" + std::to_string(DI1) + "}";
+        return R"({"chipType":)" + std::to_string(chipType) + R"(,"protocolType":0,"DI0":")" + DI0 + R"(","DI1":)" +
+               std::to_string(DI1) + "}";
     }
 };
 
@@ -76,8 +75,8 @@ struct Family {
     AidFamily family;
     int chipType;
     int modeSlots;
-    const char* modeKey;     // a member of the mode "cfg" the test changes
-    const char* globalKey;   // a member of the "global" the test changes
+    const char* modeKey;   // a member of the mode "cfg" the test changes
+    const char* globalKey; // a member of the "global" the test changes
 };
 
 const Family kFamilies[] = {
@@ -87,8 +86,7 @@ const Family kFamilies[] = {
 
 class FamilyRoundTrip : public ProtocolRoundTrip, public ::testing::WithParamInterface<Family> {};
 
-TEST_P(FamilyRoundTrip, ModeBlockReadChangedWrittenAndReadBack)
-{
+TEST_P(FamilyRoundTrip, ModeBlockReadChangedWrittenAndReadBack) {
     const Family& f = GetParam();
     EmulatedAid aid(f.family, 0);
     for (int slot = 0; slot < f.modeSlots; ++slot)
@@ -107,8 +105,7 @@ TEST_P(FamilyRoundTrip, ModeBlockReadChangedWrittenAndReadBack)
     EXPECT_EQ(aid.block(0), pattern(aid.blockBytes(0), 0));
 }
 
-TEST_P(FamilyRoundTrip, GlobalBlockReadChangedWrittenAndReadBack)
-{
+TEST_P(FamilyRoundTrip, GlobalBlockReadChangedWrittenAndReadBack) {
     const Family& f = GetParam();
     EmulatedAid aid(f.family, 0);
     const int global = aid.globalSlot();
@@ -122,8 +119,7 @@ TEST_P(FamilyRoundTrip, GlobalBlockReadChangedWrittenAndReadBack)
     EXPECT_EQ(answer(aid, read(f.chipType, DI0, 3)), wanted);
 }
 
-TEST_P(FamilyRoundTrip, TrialWriteLandsInItsModeSlot)
-{
+TEST_P(FamilyRoundTrip, TrialWriteLandsInItsModeSlot) {
     const Family& f = GetParam();
     EmulatedAid aid(f.family, 0);
     aid.setBlock(1, pattern(aid.blockBytes(1), 4));
@@ -137,8 +133,7 @@ TEST_P(FamilyRoundTrip, TrialWriteLandsInItsModeSlot)
     EXPECT_EQ(slot2, JsonTools::toJsonText(expected));
 }
 
-TEST_P(FamilyRoundTrip, FaultyAnswersAreNotTakenForTheReply)
-{
+TEST_P(FamilyRoundTrip, FaultyAnswersAreNotTakenForTheReply) {
     const Family& f = GetParam();
     EmulatedAid aid(f.family, 0);
     const std::string request = read(f.chipType, "01", 3);
@@ -157,8 +152,7 @@ TEST_P(FamilyRoundTrip, FaultyAnswersAreNotTakenForTheReply)
 
 INSTANTIATE_TEST_SUITE_P(Protocol, FamilyRoundTrip, ::testing::ValuesIn(kFamilies));
 
-TEST_F(ProtocolRoundTrip, KestaEarAndModeSelection)
-{
+TEST_F(ProtocolRoundTrip, KestaEarAndModeSelection) {
     EmulatedAid aid(AidFamily::Kesta, 1);
     EXPECT_EQ(answer(aid, R"({"chipType":2,"protocolType":4,"DI0":"80","DI1":5,"ear":0})"), "");
     EXPECT_EQ(aid.ear(), 1);

@@ -21,14 +21,13 @@ using DspTest::hexOf;
 // What a factory answered to reply bytes.
 struct Decoded {
     int result = -1;
-    std::string text;   // "<untouched>" when the factory handed out no text
+    std::string text; // "<untouched>" when the factory handed out no text
 };
 
 // The link settings the timing tests rely on.
-inline const std::string kProtocolDict =
-    R"([{"name":"ATTimeOut","val":2500},{"name":"ATWriteTimeOut","val":4000},)"
-    R"({"groupName":"ATIntervalTime","name":"ReceiveIntervalTime","val":60},)"
-    R"({"groupName":"ATIntervalTime","name":"WriteReadIntervalTime","val":70}])";
+inline const std::string kProtocolDict = R"([{"name":"ATTimeOut","val":2500},{"name":"ATWriteTimeOut","val":4000},)"
+                                         R"({"groupName":"ATIntervalTime","name":"ReceiveIntervalTime","val":60},)"
+                                         R"({"groupName":"ATIntervalTime","name":"WriteReadIntervalTime","val":70}])";
 
 class ProtocolFixture : public LinkTest::LinkFixture {
 protected:

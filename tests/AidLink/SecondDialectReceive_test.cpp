@@ -12,7 +12,9 @@ using Standins::SecondDialectLinks;
 
 class SecondDialectReceiveTest : public SecondDialectFixture {
 public:
-    std::string receive() { return call([&](char*& r) { api_.setting(16, "", r); }); }
+    std::string receive() {
+        return call([&](char*& r) { api_.setting(16, "", r); });
+    }
 
     std::string upload(int channel) {
         const Standins::Bytes record = links_->aid(channel).uploadRecord();
@@ -32,7 +34,7 @@ struct QueuedCase {
     std::function<std::string(SecondDialectReceiveTest&)> queued;
     std::string answer;
     std::vector<uintptr_t> told;
-    std::vector<int> states;   // right, left afterwards
+    std::vector<int> states; // right, left afterwards
 };
 
 TEST_F(SecondDialectReceiveTest, RecordsQueuedInOneReadAreAllHandled) {
@@ -43,9 +45,15 @@ TEST_F(SecondDialectReceiveTest, RecordsQueuedInOneReadAreAllHandled) {
         {"nothing", [](SecondDialectReceiveTest&) { return std::string(); }, kNothingUploaded, {}, {1, 1}},
         {"both ears lost", [](SecondDialectReceiveTest& t) { return t.lost(0) + t.lost(1); }, bothLost, {0, 1}, {0, 0}},
         {"an upload, then a lost link",
-         [](SecondDialectReceiveTest& t) { return t.upload(0) + t.lost(1); }, leftLost, {1}, {1, 0}},
+         [](SecondDialectReceiveTest& t) { return t.upload(0) + t.lost(1); },
+         leftLost,
+         {1},
+         {1, 0}},
         {"a lost link, then an upload",
-         [](SecondDialectReceiveTest& t) { return t.lost(1) + t.upload(0); }, leftLost, {1}, {1, 0}},
+         [](SecondDialectReceiveTest& t) { return t.lost(1) + t.upload(0); },
+         leftLost,
+         {1},
+         {1, 0}},
     };
     startSecondDialect();
     for (const QueuedCase& c : cases) {

@@ -20,9 +20,13 @@ protected:
     void writeSecondDialectSettings(int timeOutMs, int scanTimeOutMs) {
         writeDict(R"([{"name":"SerialPortName","val":[{"bleType":1,"name":"Dongle Emulator AT1"},)"
                   R"({"bleType":2,"name":"Dongle Emulator AT2"}]},)"
-                  R"({"name":"ATTimeOut","val":)" + std::to_string(timeOutMs) + "},"
+                  R"({"name":"ATTimeOut","val":)" +
+                  std::to_string(timeOutMs) +
+                  "},"
                   R"({"name":"ATConnTimeOut","val":1500},)"
-                  R"({"name":"ATScanTimeOut","val":)" + std::to_string(scanTimeOutMs) + "},"
+                  R"({"name":"ATScanTimeOut","val":)" +
+                  std::to_string(scanTimeOutMs) +
+                  "},"
                   R"({"name":"ATScanTime","val":4},)"
                   R"({"name":"BluetoothSearchRange","val":"varnelo"},)"
                   R"({"name":"BluetoothSearchRange","val":"测试"},)"

@@ -18,7 +18,7 @@ struct WireStep {
     std::function<void(BleAPI&, char*&)> call;
     std::vector<std::string> written;
     std::string answer;
-    int right;   // the right ear's state afterwards
+    int right; // the right ear's state afterwards
 };
 
 // One session, step by step: what goes on the wire, what comes back, what the ear's state is.
@@ -27,21 +27,44 @@ TEST_F(SecondDialectTest, EachCommandOnTheWireAndItsAnswer) {
     const std::string down = R"({"code":202,"msg":"Channel not connected","body":"The channel is disconnected. "})";
     const std::vector<WireStep> steps = {
         {"version", [](BleAPI& a, char*& r) { a.version(r); }, {"AT+VER?"}, success("HA-AT2-V3.05"), 0},
-        {"setting with a value", [](BleAPI& a, char*& r) { a.setting(4, "1", r); }, {"AT+COMI1"}, success("OK+Set:1"), 0},
+        {"setting with a value",
+         [](BleAPI& a, char*& r) { a.setting(4, "1", r); },
+         {"AT+COMI1"},
+         success("OK+Set:1"),
+         0},
         {"setting read back", [](BleAPI& a, char*& r) { a.setting(4, "", r); }, {"AT+COMI"}, success("OK+Get:1"), 0},
         {"scan time", [](BleAPI& a, char*& r) { a.setting(8, "", r); }, {"AT+SCNT"}, success("OK+Get:9"), 0},
         {"state of a free ear", [](BleAPI& a, char*& r) { a.connStat(0, r); }, {"AT+CON?0"}, down, 0},
-        {"data before the connect", [](BleAPI& a, char*& r) { a.data(0, r, kKestaRead.c_str()); }, {}, kNotConnected, 0},
-        {"connect", [](BleAPI& a, char*& r) { a.conn(0, kRightAddress, r, 0); }, {"AT+CONN0:A1B2C3D4E5F6"},
-         success("OK+CONN0S"), 1},
-        {"state of a linked ear", [](BleAPI& a, char*& r) { a.connStat(0, r); }, {"AT+CON?0"},
-         success("OK+CON0:1:A1B2C3D4E5F6"), 1},
-        {"connect refused", [](BleAPI& a, char*& r) { a.conn(1, "no address", r, 0); }, {"AT+CONN1:no address"},
-         R"({"code":600,"msg":"Ble handle error!!!","body":"OK+CONN1N"})", 1},
-        {"disconnect after a state query", [](BleAPI& a, char*& r) { a.disc(0, r, true); }, {"AT+CON?0", "AT+DISC0"},
-         success("OK+LOST0:A1B2C3D4E5F6"), 0},
-        {"disconnect of a free ear with a state query", [](BleAPI& a, char*& r) { a.disc(0, r, true); }, {"AT+CON?0"},
-         down, 0},
+        {"data before the connect",
+         [](BleAPI& a, char*& r) { a.data(0, r, kKestaRead.c_str()); },
+         {},
+         kNotConnected,
+         0},
+        {"connect",
+         [](BleAPI& a, char*& r) { a.conn(0, kRightAddress, r, 0); },
+         {"AT+CONN0:A1B2C3D4E5F6"},
+         success("OK+CONN0S"),
+         1},
+        {"state of a linked ear",
+         [](BleAPI& a, char*& r) { a.connStat(0, r); },
+         {"AT+CON?0"},
+         success("OK+CON0:1:A1B2C3D4E5F6"),
+         1},
+        {"connect refused",
+         [](BleAPI& a, char*& r) { a.conn(1, "no address", r, 0); },
+         {"AT+CONN1:no address"},
+         R"({"code":600,"msg":"Ble handle error!!!","body":"OK+CONN1N"})",
+         1},
+        {"disconnect after a state query",
+         [](BleAPI& a, char*& r) { a.disc(0, r, true); },
+         {"AT+CON?0", "AT+DISC0"},
+         success("OK+LOST0:A1B2C3D4E5F6"),
+         0},
+        {"disconnect of a free ear with a state query",
+         [](BleAPI& a, char*& r) { a.disc(0, r, true); },
+         {"AT+CON?0"},
+         down,
+         0},
         {"no such business in this dialect", [](BleAPI& a, char*& r) { a.setting(0, "", r); }, {}, kNoSuchBusiness, 0},
     };
     for (const WireStep& step : steps) {
@@ -136,8 +159,8 @@ TEST(SecondDialectRecordTest, PcdaOnlyForZunaTransfersAboveProtocolType3) {
         int protocolType;
         const char* request;
     };
-    const Case cases[] = {{1, 4, "AT+PCDA"}, {1, 8, "AT+PCDA"}, {1, 3, "AT+DATA"}, {1, 0, "AT+DATA"},
-                          {2, 4, "AT+DATA"}, {0, 5, "AT+DATA"}};
+    const Case cases[] = {{1, 4, "AT+PCDA"}, {1, 8, "AT+PCDA"}, {1, 3, "AT+DATA"},
+                          {1, 0, "AT+DATA"}, {2, 4, "AT+DATA"}, {0, 5, "AT+DATA"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.chipType) + "/" + std::to_string(c.protocolType));
         EXPECT_STREQ(AT2Dialect::requestPrefix(c.chipType, c.protocolType), c.request);
@@ -154,8 +177,12 @@ TEST(SecondDialectRecordTest, RepliesAreCompleteByTheirLength) {
         size_t length;
     };
     const Case cases[] = {
-        {"OK+DATA0:3:abc", true, 0, 3},  {"OK+DATA1:3:ab", false, -1, 0}, {"OK+PCDA1:0:", true, 1, 0},
-        {"OK+DATA0:12", false, -1, 0},    {"OK+DATA0:", false, -1, 0},     {"OK+LOST0:A1B2C3D4E5F6", false, -1, 0},
+        {"OK+DATA0:3:abc", true, 0, 3},
+        {"OK+DATA1:3:ab", false, -1, 0},
+        {"OK+PCDA1:0:", true, 1, 0},
+        {"OK+DATA0:12", false, -1, 0},
+        {"OK+DATA0:", false, -1, 0},
+        {"OK+LOST0:A1B2C3D4E5F6", false, -1, 0},
         {"OK+DATA0:10:0123456789zz", true, 0, 10},
     };
     for (const Case& c : cases) {

@@ -39,23 +39,24 @@ TEST_F(DiscoveryTest, ExtractsTheTextOfTheLastParentheses) {
         {"EMU", "EMU dongle (pts/5)", "pts/5"},
         {"", "Anything (ttyUSB0)", "ttyUSB0"},
         {"EMU", "EMU (old) dongle (ttyUSB1)", "ttyUSB1"},
-        {"EMU", "EMU dongle", "EMU dongle"},        // no parentheses: the whole name
-        {"EMU", "EMU dongle ()", ""},               // nothing between them
-        {"EMU", "EMU dongle )x(", ""},              // the ")" comes first
-        {"EMU", "EMU ttyUSB0)", "EMU ttyUSB0"},     // no "(": from the start
-        {"EMU", "EMU (ttyUSB0", "ttyUSB0"},         // no ")": to the end
-        {"emu", "EMU dongle (pts/5)", ""},          // case-sensitive
-        {"pts/5", "EMU dongle (pts/5)", "pts/5"},   // the filter may hit the port part
+        {"EMU", "EMU dongle", "EMU dongle"},      // no parentheses: the whole name
+        {"EMU", "EMU dongle ()", ""},             // nothing between them
+        {"EMU", "EMU dongle )x(", ""},            // the ")" comes first
+        {"EMU", "EMU ttyUSB0)", "EMU ttyUSB0"},   // no "(": from the start
+        {"EMU", "EMU (ttyUSB0", "ttyUSB0"},       // no ")": to the end
+        {"emu", "EMU dongle (pts/5)", ""},        // case-sensitive
+        {"pts/5", "EMU dongle (pts/5)", "pts/5"}, // the filter may hit the port part
         {"", "", ""},
     };
     SerialPortList list;
-    for (const Case& c : cases) EXPECT_EQ(list.extractPortName(c.filter, c.friendlyName), c.expected) << c.friendlyName;
+    for (const Case& c : cases)
+        EXPECT_EQ(list.extractPortName(c.filter, c.friendlyName), c.expected) << c.friendlyName;
 }
 
 TEST_F(DiscoveryTest, PortDeviceListTakesTheFirstMatchingPort) {
     setPorts({kOtherPort, {"EMU-AT2 first (pts/40)", "/dev/pts/40"}, {"EMU-AT2 second (pts/41)", "/dev/pts/41"}});
     SerialPortList list;
-    char* out = reinterpret_cast<char*>(0x1);  // ignored on entry
+    char* out = reinterpret_cast<char*>(0x1); // ignored on entry
     list.getPortDeviceList("EMU-AT2", out);
     EXPECT_EQ(take(out), "pts/40");
     EXPECT_EQ(countLog("SerialPort was discovered:EMU-AT2-pts/40", spdlog::level::warn), 1u);
@@ -70,7 +71,10 @@ TEST_F(DiscoveryTest, OnePortFoundWinsWhateverTheConfiguredType) {
         int expectedType;
     };
     const Case cases[] = {
-        {kWiredPort, 2, 0}, {kAT1Port, 2, 1}, {kAT2Port, 1, 2}, {kAT2Port, 0, 2},
+        {kWiredPort, 2, 0},
+        {kAT1Port, 2, 1},
+        {kAT2Port, 1, 2},
+        {kAT2Port, 0, 2},
     };
     for (const Case& c : cases) {
         dictWithVersion(c.version);
@@ -117,7 +121,7 @@ TEST_F(DiscoveryTest, NoPortLeavesTheStoredTypeAndAnEmptyRecord) {
     EXPECT_EQ(record.portPath, "");
     EXPECT_EQ(storedType(), 1);
 
-    writeDict("[]");  // no filters at all
+    writeDict("[]"); // no filters at all
     setPorts({kAT1Port, kAT2Port});
     EXPECT_EQ(select().portPath, "");
 }
@@ -138,14 +142,15 @@ TEST_F(DiscoveryTest, TheFactoryIsMadeForTheSelectedType) {
         // The factory records the stored type, which a failed selection leaves at 2.
         EXPECT_EQ(factory->getConnType(), ports.empty() ? 2 : made.back());
         EXPECT_EQ(factory->isMadeWithoutPort(), ports.empty());
-        EXPECT_EQ(SerialPort::BleFactory::GetInstance(), factory);  // made once
+        EXPECT_EQ(SerialPort::BleFactory::GetInstance(), factory); // made once
     }
     EXPECT_EQ(made, (std::vector<int>{0, 1, 2, 0}));
     EXPECT_EQ(countLog("Current Ble Conn Type:AT2", spdlog::level::warn), 2u);
 }
 
 TEST(VirtualSerialPortsTest, TheEnvironmentAddsPortsAfterTheRealOnes) {
-    setenv("VIRTUAL_SERIAL_PORTS", "EMU-AT2 dongle (pts/7)=/dev/pts/7;broken;=/dev/x;Name (COM9)=/dev/pts/8;Bad=rel", 1);
+    setenv("VIRTUAL_SERIAL_PORTS", "EMU-AT2 dongle (pts/7)=/dev/pts/7;broken;=/dev/x;Name (COM9)=/dev/pts/8;Bad=rel",
+           1);
     const std::vector<Platform::SerialPortInfo> ports = Platform::PortEnumerator::systemPorts();
     unsetenv("VIRTUAL_SERIAL_PORTS");
     ASSERT_GE(ports.size(), 2u);
@@ -153,7 +158,8 @@ TEST(VirtualSerialPortsTest, TheEnvironmentAddsPortsAfterTheRealOnes) {
     EXPECT_EQ(ports[ports.size() - 2].devicePath, "/dev/pts/7");
     EXPECT_EQ(ports.back().friendlyName, "Name (COM9)");
     EXPECT_EQ(ports.back().devicePath, "/dev/pts/8");
-    for (const auto& port : ports) EXPECT_EQ(port.devicePath.rfind("/dev/", 0), 0u) << port.devicePath;
+    for (const auto& port : ports)
+        EXPECT_EQ(port.devicePath.rfind("/dev/", 0), 0u) << port.devicePath;
 }
 
 } // namespace

@@ -85,7 +85,7 @@ TEST_F(SerialPortToolsTest, OtherLineSettings) {
         bool opens;
     };
     const Case cases[] = {
-        {1, 7, 2, true, true}, {2, 5, 3, true, true}, {3, 6, 1, false, true},
+        {1, 7, 2, true, true},  {2, 5, 3, true, true},   {3, 6, 1, false, true},
         {9, 8, 0, false, true}, {0, 9, 1, false, false}, {0, 4, 1, false, false},
     };
     for (const Case& c : cases) {
@@ -116,7 +116,8 @@ TEST_F(SerialPortToolsTest, WritesAndLogsTheBytesInHex) {
     EXPECT_EQ(pty.read(20), bytes);
     std::string hex;
     for (const LogLine& line : logLines()) {
-        if (line.level == spdlog::level::debug && line.text.rfind("All Request:20:", 0) == 0) hex = line.text.substr(15);
+        if (line.level == spdlog::level::debug && line.text.rfind("All Request:20:", 0) == 0)
+            hex = line.text.substr(15);
     }
     EXPECT_EQ(hex.size(), 60u);
     EXPECT_EQ(hex.substr(0, 9), "41 54 2b ");
@@ -209,7 +210,7 @@ TEST_F(SerialPortToolsTest, CopiesShareThePortAndFailOnceItIsClosed) {
     EXPECT_EQ(pty.read(2), "AT");
 
     owner.close();
-    EXPECT_TRUE(copy.isOpen());  // the copy's own flag
+    EXPECT_TRUE(copy.isOpen()); // the copy's own flag
     char* buffer = nullptr;
     EXPECT_EQ(copy.receiveByte(buffer), -1);
     std::free(buffer);
@@ -255,7 +256,7 @@ TEST_F(SerialPortToolsTest, ConcurrencyAWaitingWriteFailsWhenThePortCloses) {
     int descriptor = -1;
     auto port = Platform::SerialPort::open(pty.path(), settings, descriptor);
     ASSERT_NE(port, nullptr);
-    const std::string block(1 << 20, 'x');  // far more than the terminal buffers
+    const std::string block(1 << 20, 'x'); // far more than the terminal buffers
     auto result = port->write(block.data(), block.size(), 20);
     EXPECT_FALSE(result.complete);
     EXPECT_LT(result.written, block.size());

@@ -1,8 +1,8 @@
 // The upload poller on the virtual clock, and the exports racing each other while the
 // factory is replaced.
 #include "AidLink/BLE/BleFactoryChannel.h"
-#include "AidLink/BleAPI.h"
 #include "AidLink/BLE/BusinessType.h"
+#include "AidLink/BleAPI.h"
 #include "AidLink/Listen/ListenUpload.h"
 #include "FactoryTestSupport.h"
 
@@ -30,7 +30,8 @@ protected:
 
     size_t polls() {
         size_t n = 0;
-        for (const Made& m : made()) n += m.business == SerialPort::enum_at_ble_upload ? 1 : 0;
+        for (const Made& m : made())
+            n += m.business == SerialPort::enum_at_ble_upload ? 1 : 0;
         return n;
     }
 
@@ -46,7 +47,8 @@ protected:
 
     // The poll that follows a wake-up runs on the poller's thread.
     void expectPolls(size_t expected) {
-        for (int i = 0; i < 100 && polls() < expected; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        for (int i = 0; i < 100 && polls() < expected; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         EXPECT_EQ(polls(), expected);
     }
@@ -80,7 +82,8 @@ TEST_F(UploadPollerConcurrencyTest, PollsAtTheFirstWakeUpPastThePeriodAndStopsWi
         wake();
         expectPolls(after);
     }
-    for (const Made& m : made()) EXPECT_EQ(m.channel, 2);
+    for (const Made& m : made())
+        EXPECT_EQ(m.channel, 2);
 
     BleFactoryChannel::getInstance().setChannel(0, 0);
     wake();
@@ -177,7 +180,8 @@ TEST_F(UploadPollerConcurrencyTest, ExportsRaceTheReplacementOfTheFactory) {
             if (!isEnvelope(take(response))) ++bad;
         }
     }));
-    for (std::thread& t : threads) t.join();
+    for (std::thread& t : threads)
+        t.join();
     EXPECT_EQ(bad.load(), 0);
 }
 

@@ -23,8 +23,7 @@ const std::string kUnanswered = R"({"code":600,"msg":"Ble handle error!!!","body
 
 // Every band of the four programs with finite ratios, so that each value survives the way
 // to the aid and back; band 3 of program 1 stands out.
-std::string bandsOf(int program)
-{
+std::string bandsOf(int program) {
     std::string bands;
     for (int b = 0; b < 17; ++b) {
         const bool marked = program == 1 && b == 3;
@@ -42,9 +41,14 @@ const std::string kStartCfg =
     R"("initial_volumn":-6,"log_enabled":1,"log_interval":300,"low_power_warning_threshold":3.5,)"
     R"("agco":{"attack_ms":5,"release_ms":60,"rm_db":-4},"program_configs":[)"
     R"({"pi_mode":1,"pre_amplifier_0":6,"pre_amplifier_1":9,"wdrc_enabled":1,"denoise_alpha":0.5,"eq":[0,-3,-6],)"
-    R"("afc":{"phase_count":80,"gain":0.25},"wdrc":[)" + bandsOf(0) + "]},"
-    R"({"pi_mode":2,"pre_amplifier_0":3,"pre_amplifier_1":12,"afc_enabled":1,"wdrc":[)" + bandsOf(1) + "]},"
-    R"({"wdrc":[)" + bandsOf(2) + R"(]},{"wdrc":[)" + bandsOf(3) + "]}]}";
+    R"("afc":{"phase_count":80,"gain":0.25},"wdrc":[)" +
+    bandsOf(0) +
+    "]},"
+    R"({"pi_mode":2,"pre_amplifier_0":3,"pre_amplifier_1":12,"afc_enabled":1,"wdrc":[)" +
+    bandsOf(1) +
+    "]},"
+    R"({"wdrc":[)" +
+    bandsOf(2) + R"(]},{"wdrc":[)" + bandsOf(3) + "]}]}";
 
 struct Line {
     const char* product;
@@ -152,7 +156,7 @@ TEST_P(ZunaEndToEnd, FullWriteSendsTheChangedItemsOrAll) {
     ASSERT_TRUE(cfg.IsObject());
     cfg["program_configs"][2]["wdrc"][5]["agco"] = -9;
     cfg["program_configs"][2]["afc_enabled"] = 1;
-    cfg["overall_gain"] = 3;   // not in the change list: stays as it is
+    cfg["overall_gain"] = 3; // not in the change list: stays as it is
     const std::string changes =
         R"(,"mode":2,"protocolIndexs":[{"protocolIndex":25,"channels":[3,5]},{"protocolIndex":30,"channels":[0]},)"
         R"({"protocolIndex":8,"channels":[0]}])";
@@ -203,7 +207,7 @@ TEST_P(ZunaEndToEnd, SingleWriteReplies) {
         ZunaFault fault;
         bool success;
     } kReplies[] = {
-        {ZunaFault::Refuse, false}, {ZunaFault::BadCrc, false}, {ZunaFault::Silence, false},
+        {ZunaFault::Refuse, false},       {ZunaFault::BadCrc, false},    {ZunaFault::Silence, false},
         {ZunaFault::ForeignReply, false}, {ZunaFault::SplitReply, true}, {ZunaFault::None, true},
     };
     for (const auto& reply : kReplies) {
@@ -305,8 +309,7 @@ TEST_F(ZunaSecondDialectData, EachRequestGoesOutInItsRecord) {
         std::string response; // a prefix of the answer
     } kCases[] = {
         {R"({"chipType":1,"protocolType":0,"DI0":0,"DI1":8})", ZunaFault::None, kData,
-         std::string("\xFE\x68\x11\x02\x00\x08\x83\x16", 8),
-         R"({"code":200,"msg":"","body":{"Series":"Zuna"}})"},
+         std::string("\xFE\x68\x11\x02\x00\x08\x83\x16", 8), R"({"code":200,"msg":"","body":{"Series":"Zuna"}})"},
         {R"({"chipType":1,"protocolType":1,"DI0":1,"DI1":0})", ZunaFault::None, kData,
          std::string("\xFE\x68\x1C\x02\x01\x00\x87\x16", 8), kEmptySuccess},
         {R"({"chipType":1,"protocolType":4,"protocolIndex":21,"mode":0,"channel":0,"cfg":{"overall_gain":4}})",

@@ -29,27 +29,28 @@ using ProtocolTest::hexOf;
 using ProtocolTest::ProtocolFixture;
 
 // Bands of program 1 that differ from each other, and values every item can carry back.
-std::string bandJson(int b)
-{
+std::string bandJson(int b) {
     return R"({"lower_threshold":)" + std::to_string(-40 + b) + R"(,"low_level_gain":)" + std::to_string(b) +
            R"(,"upper_threshold":0,"compress_ratio":2.0,"squelch_threshold":-60,"squelch_ratio":0.5,)"
-           R"("agco":)" + std::to_string(-(b % 5)) + R"(,"attack_time_ms":10,"release_time_ms":100})";
+           R"("agco":)" +
+           std::to_string(-(b % 5)) + R"(,"attack_time_ms":10,"release_time_ms":100})";
 }
 
-std::string programJson(int p)
-{
+std::string programJson(int p) {
     std::string eq;
     for (int i = 0; i < 17; ++i)
         eq += (i ? "," : "") + std::to_string(-(i % 4) * 6 - p);
     std::string bands;
     for (int b = 0; b < 17; ++b)
         bands += (b ? "," : "") + bandJson(b + p);
-    return R"({"pre_amplifier_0":)" + std::to_string(p * 3) + R"(,"pre_amplifier_1":)" + std::to_string(p % 3 ? 12 + p : 0) +
+    return R"({"pre_amplifier_0":)" + std::to_string(p * 3) + R"(,"pre_amplifier_1":)" +
+           std::to_string(p % 3 ? 12 + p : 0) +
            R"(,"denoise_alpha":0.5,"denoise_beta":0.25,"denoise_enabled":1,"denoise_coeff":)" + std::to_string(7 + p) +
            R"(,"denoise_template_update_ms":300,"afc_enabled":)" + std::to_string(p % 2) + R"(,"pi_mode":)" +
            std::to_string(p % 3) + R"(,"wdrc_enabled":1,"eq":[)" + eq +
            R"(],"afc":{"phi1":0.0,"phi2":0.0,"phi3":0.0,"phase_count":90,"mag_count":12,"depress_frame":3,"gain":0.25},)"
-           R"("wdrc":[)" + bands + "]}";
+           R"("wdrc":[)" +
+           bands + "]}";
 }
 
 const std::string kCfg = [] {
@@ -62,46 +63,41 @@ const std::string kCfg = [] {
            R"({"db":-6,"period":4},{"db":0,"period":32}],"initial_volumn":-6,"delay_until":2,"log_enabled":1,)"
            R"("log_interval":600,"low_power_warning_enabled":1,"low_power_warning_threshold":3.25,)"
            R"("low_power_warning_interval":120,"agco":{"attack_ms":5,"release_ms":50,"rm_db":-3},)"
-           R"("knock":{"enabled":0,"times":0,"interval_ms":0},"program_configs":[)" + programs + "]}";
+           R"("knock":{"enabled":0,"times":0,"interval_ms":0},"program_configs":[)" +
+           programs + "]}";
 }();
 
-stHearAidConfig configOf(const std::string& cfg)
-{
+stHearAidConfig configOf(const std::string& cfg) {
     stHearAidConfig record;
     std::memset(&record, 0, sizeof record);
     EXPECT_EQ(TransferHelper::JsonToZunaConfig(("{\"cfg\":" + cfg + "}").c_str(), record), 0);
     return record;
 }
 
-std::string jsonOf(const stHearAidConfig& record)
-{
+std::string jsonOf(const stHearAidConfig& record) {
     rapidjson::Document doc;
     TransferHelper::ZunaConfigToJson(record, doc);
     return JsonTools::toJsonText(doc);
 }
 
-std::string request(int protocolType, const std::string& extra)
-{
+std::string request(int protocolType, const std::string& extra) {
     return R"({"chipType":1,"protocolType":)" + std::to_string(protocolType) + extra + "}";
 }
 
 class ZunaFrames : public ProtocolFixture {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ProtocolFixture::SetUp();
         SerialPort::BleConnType::getInstance().set(SerialPort::BleConnType::at1);
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         SerialPort::BleConnType::getInstance().set(SerialPort::BleConnType::at2);
         ProtocolFixture::TearDown();
     }
 };
 
 // Which object a Zuna request gets, on which link, and whether it drives the port itself.
-TEST_F(ZunaFrames, RequestsGetTheirProtocolObjects)
-{
+TEST_F(ZunaFrames, RequestsGetTheirProtocolObjects) {
     using SerialPort::BleConnType;
     const struct {
         int protocolType;
@@ -124,7 +120,8 @@ TEST_F(ZunaFrames, RequestsGetTheirProtocolObjects)
     };
     for (const auto& choice : kChoices) {
         BleConnType::getInstance().set(choice.link);
-        const auto factory = factoryFor(R"({"chipType":1,"DI0":1,"protocolType":)" + std::to_string(choice.protocolType) + "}");
+        const auto factory =
+            factoryFor(R"({"chipType":1,"DI0":1,"protocolType":)" + std::to_string(choice.protocolType) + "}");
         ASSERT_TRUE(factory);
         ProtocolBase* object = factory->protocol();
         if (choice.chosen == std::type_index(typeid(void)))
@@ -161,8 +158,7 @@ const Sent kSent[] = {
      "FE 06 9E 00 05 00 00 00 02 EF"},
 };
 
-TEST_F(ZunaFrames, OperationsBuildTheirFrames)
-{
+TEST_F(ZunaFrames, OperationsBuildTheirFrames) {
     for (const Sent& sent : kSent) {
         const auto factory = factoryFor(sent.request);
         ASSERT_TRUE(factory && factory->protocol()) << sent.request;
@@ -170,8 +166,7 @@ TEST_F(ZunaFrames, OperationsBuildTheirFrames)
     }
 }
 
-TEST_F(ZunaFrames, ReadRequestsAndCrc)
-{
+TEST_F(ZunaFrames, ReadRequestsAndCrc) {
     std::uint8_t out[8];
     ASSERT_EQ(ZunaProtocolBase::buildReadRequest(0, out, 0, 0), 7);
     EXPECT_EQ(hexOf(Bytes(out, out + 7)), "FE 03 C0 00 00 A6 EF");
@@ -190,15 +185,14 @@ TEST_F(ZunaFrames, ReadRequestsAndCrc)
             << c.text;
 }
 
-TEST_F(ZunaFrames, ReplyCheck)
-{
+TEST_F(ZunaFrames, ReplyCheck) {
     const struct {
         int item;
         const char* reply;
         int result;
     } kReplies[] = {
-        {1, "FE 81 00 7E EF", 0},  {1, "FE C1 00 58 EF", 0},    {1, "FE 01 00 32 EF", 0}, {2, "FE 81 00 7E EF", 3},
-        {1, "FE 81 00 7F EF", 4},  {1, "FE 81 00 7E EE", 1},    {1, "FD 81 00 7E EF", 1}, {1, "FE 81 EF", 1},
+        {1, "FE 81 00 7E EF", 0}, {1, "FE C1 00 58 EF", 0}, {1, "FE 01 00 32 EF", 0}, {2, "FE 81 00 7E EF", 3},
+        {1, "FE 81 00 7F EF", 4}, {1, "FE 81 00 7E EE", 1}, {1, "FD 81 00 7E EF", 1}, {1, "FE 81 EF", 1},
     };
     for (const auto& r : kReplies) {
         const Bytes bytes = hex(r.reply);
@@ -209,18 +203,16 @@ TEST_F(ZunaFrames, ReplyCheck)
 }
 
 // The single write's answer: accepted, refused (DSP error), or not its reply yet.
-TEST_F(ZunaFrames, SingleWriteJudgesItsAcknowledgement)
-{
+TEST_F(ZunaFrames, SingleWriteJudgesItsAcknowledgement) {
     const auto factory = factoryFor(request(4, R"(,"channel":0,"mode":0,"protocolIndex":1)" + kProgramsTwo));
     requestFrame(*factory);
     EXPECT_EQ(decode(*factory, hex("FE 81 00 7E EF")).result, 0);
     EXPECT_EQ(decode(*factory, hex("FE 81 01 4C EF")).result, 2);
     EXPECT_EQ(decode(*factory, hex("FE 82 00 7E EF")).result, 1);
-    EXPECT_EQ(decode(*factory, hex("FE 81 3C EF")).result, 1);   // no status byte
+    EXPECT_EQ(decode(*factory, hex("FE 81 3C EF")).result, 1); // no status byte
 }
 
-TEST_F(ZunaFrames, RefusedRequestsSendNothing)
-{
+TEST_F(ZunaFrames, RefusedRequestsSendNothing) {
     for (const std::string& refused : {
              request(4, R"(,"channel":0,"mode":0,"protocolIndex":1)"),
              request(4, R"(,"channel":0,"protocolIndex":1,"cfg":{})"),
@@ -244,9 +236,9 @@ TEST_F(ZunaFrames, RefusedRequestsSendNothing)
     EXPECT_EQ(check(*header), 0);
 }
 
-TEST_F(ZunaFrames, VolumeCurveAndPromptTone)
-{
-    stHearAidConfig record = configOf(R"({"vc_digital_step_size":3.0,"vc_digital_steps":2,"pt":[{"db":0,"period":4}]})");
+TEST_F(ZunaFrames, VolumeCurveAndPromptTone) {
+    stHearAidConfig record =
+        configOf(R"({"vc_digital_step_size":3.0,"vc_digital_steps":2,"pt":[{"db":0,"period":4}]})");
     std::uint8_t payload[ZunaItemCodec::maxPayloadBytes];
     ASSERT_EQ(ZunaItemCodec::encode(record, 15, 0, 0, payload), 65);
     std::string curve = "8F 03 03 26 40 9D 5A FF 7F";
@@ -268,8 +260,7 @@ TEST_F(ZunaFrames, VolumeCurveAndPromptTone)
 
 // A configuration goes out item by item, every program and band, and is decoded back into
 // a record that answers the same "cfg".
-TEST_F(ZunaFrames, EveryItemRoundTrips)
-{
+TEST_F(ZunaFrames, EveryItemRoundTrips) {
     stHearAidConfig sent = configOf(kCfg);
     for (int p = 0; p < 4; ++p)
         for (int w = 1; w <= 5; ++w)
@@ -288,11 +279,11 @@ TEST_F(ZunaFrames, EveryItemRoundTrips)
                 // The reply frame carries the same data behind the item's identifier.
                 Bytes reply{0xFE};
                 reply.insert(reply.end(), payload, payload + count);
-                if (count == 0)
-                    continue;
+                if (count == 0) continue;
                 reply.push_back(ZunaProtocolBase::crc8(reply.data() + 1, count));
                 reply.push_back(0xEF);
-                EXPECT_EQ(ZunaProtocolRead::decodeItem(index, p, b, reply.data(), static_cast<int>(reply.size()), back), 0)
+                EXPECT_EQ(ZunaProtocolRead::decodeItem(index, p, b, reply.data(), static_cast<int>(reply.size()), back),
+                          0)
                     << index << " " << p << " " << b;
             }
         }
@@ -300,15 +291,15 @@ TEST_F(ZunaFrames, EveryItemRoundTrips)
     EXPECT_EQ(jsonOf(back), jsonOf(sent));
     for (int p = 0; p < 4; ++p) {
         for (int w : {1, 2, 4, 5})
-            EXPECT_EQ(ZunaItemCodec::extraFloat(back.program[p], w), ZunaItemCodec::extraFloat(sent.program[p], w)) << w;
+            EXPECT_EQ(ZunaItemCodec::extraFloat(back.program[p], w), ZunaItemCodec::extraFloat(sent.program[p], w))
+                << w;
         EXPECT_EQ(back.program[p].reserved[2], 1000 + p);
         // Word 6 is sent as word 5 - word 4.
         EXPECT_EQ(ZunaItemCodec::extraFloat(sent.program[p], 6), 0.5f);
     }
 }
 
-TEST_F(ZunaFrames, ItemRepliesForAnotherProgramOrTooShortAreNotTaken)
-{
+TEST_F(ZunaFrames, ItemRepliesForAnotherProgramOrTooShortAreNotTaken) {
     stHearAidConfig record;
     std::memset(&record, 0, sizeof record);
     const auto frame = [](Bytes payload) {
@@ -324,16 +315,17 @@ TEST_F(ZunaFrames, ItemRepliesForAnotherProgramOrTooShortAreNotTaken)
         int result;
     } kCases[] = {
         {30, 1, 0, {0x9E, 0x01, 0x05, 0x00, 0x00, 0x00}, 0},
-        {30, 1, 0, {0x9E, 0x02, 0x05, 0x00, 0x00, 0x00}, 1},   // another program
-        {30, 1, 0, {0x9E, 0x01, 0x05}, 1},                     // too short
-        {30, 1, 0, {0x9E, 0x11, 0x05, 0x00, 0x00, 0x00}, 1},   // program 17
-        {25, 0, 3, Bytes{0x99, 0x00, 0x04, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, 1},   // another band
+        {30, 1, 0, {0x9E, 0x02, 0x05, 0x00, 0x00, 0x00}, 1},                                    // another program
+        {30, 1, 0, {0x9E, 0x01, 0x05}, 1},                                                      // too short
+        {30, 1, 0, {0x9E, 0x11, 0x05, 0x00, 0x00, 0x00}, 1},                                    // program 17
+        {25, 0, 3, Bytes{0x99, 0x00, 0x04, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, 1}, // another band
         {8, 0, 0, {0x88}, 1},
         {8, 0, 0, {0x88, 0xFF, 0x7F}, 0},
     };
     for (const auto& c : kCases) {
         const Bytes bytes = frame(c.payload);
-        EXPECT_EQ(ZunaProtocolRead::decodeItem(c.index, c.program, c.band, bytes.data(), static_cast<int>(bytes.size()), record),
+        EXPECT_EQ(ZunaProtocolRead::decodeItem(c.index, c.program, c.band, bytes.data(), static_cast<int>(bytes.size()),
+                                               record),
                   c.result)
             << hexOf(bytes);
     }
@@ -343,20 +335,16 @@ TEST_F(ZunaFrames, ItemRepliesForAnotherProgramOrTooShortAreNotTaken)
     EXPECT_EQ(record.program[2].wdrc_enabled, 0);
 }
 
-TEST_F(ZunaFrames, DecodedScalings)
-{
+TEST_F(ZunaFrames, DecodedScalings) {
     const struct {
         int index;
         Bytes data;
         int stHearAidConfig::*field;
         int value;
     } kCases[] = {
-        {8, {0xFF, 0x7F}, &stHearAidConfig::initial_volumn, 0},
-        {8, {0x00, 0x40}, &stHearAidConfig::initial_volumn, -6},
-        {21, {0x00, 0x10}, &stHearAidConfig::overall_gain, 0},
-        {21, {0x00, 0x20}, &stHearAidConfig::overall_gain, 6},
-        {21, {0x00, 0x08}, &stHearAidConfig::overall_gain, -6},
-        {4, {0x58, 0x02}, &stHearAidConfig::log_interval, 600},
+        {8, {0xFF, 0x7F}, &stHearAidConfig::initial_volumn, 0}, {8, {0x00, 0x40}, &stHearAidConfig::initial_volumn, -6},
+        {21, {0x00, 0x10}, &stHearAidConfig::overall_gain, 0},  {21, {0x00, 0x20}, &stHearAidConfig::overall_gain, 6},
+        {21, {0x00, 0x08}, &stHearAidConfig::overall_gain, -6}, {4, {0x58, 0x02}, &stHearAidConfig::log_interval, 600},
         {0, {0xFF}, &stHearAidConfig::default_program, -1},
     };
     for (const auto& c : kCases) {
@@ -368,11 +356,11 @@ TEST_F(ZunaFrames, DecodedScalings)
 }
 
 // Every pre-amplifier setting that is sent reads back as itself.
-TEST_F(ZunaFrames, PreAmplifierCodesRoundTrip)
-{
+TEST_F(ZunaFrames, PreAmplifierCodesRoundTrip) {
     for (int db = 0; db <= 30; ++db) {
-        stHearAidConfig record = configOf(R"({"program_configs":[{"pi_mode":1,"pre_amplifier_0":)" + std::to_string(db) +
-                                          R"(,"pre_amplifier_1":)" + std::to_string(30 - db) + "}]}");
+        stHearAidConfig record =
+            configOf(R"({"program_configs":[{"pi_mode":1,"pre_amplifier_0":)" + std::to_string(db) +
+                     R"(,"pre_amplifier_1":)" + std::to_string(30 - db) + "}]}");
         std::uint8_t payload[ZunaItemCodec::maxPayloadBytes];
         ASSERT_EQ(ZunaItemCodec::encode(record, 27, 0, 0, payload), 14);
         stHearAidConfig back;
@@ -384,8 +372,7 @@ TEST_F(ZunaFrames, PreAmplifierCodesRoundTrip)
     }
 }
 
-TEST_F(ZunaFrames, ImageRoundTrips)
-{
+TEST_F(ZunaFrames, ImageRoundTrips) {
     stHearAidConfig sent = configOf(kCfg);
     std::uint8_t image[ZunaImageCodec::imageBytes];
     ZunaProtocolWriteSplit::packImage(sent, image);

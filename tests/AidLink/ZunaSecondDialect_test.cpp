@@ -92,7 +92,8 @@ protected:
 
     std::vector<std::string> written() {
         std::vector<std::string> texts;
-        for (const Standins::Burst& burst : dongle_->bursts()) texts.push_back(burst.text());
+        for (const Standins::Burst& burst : dongle_->bursts())
+            texts.push_back(burst.text());
         dongle_->clearRecords();
         return texts;
     }
@@ -150,7 +151,8 @@ TEST_F(ZunaSecondDialect, FullReadCollectsThePacedRecords) {
 
 TEST_F(ZunaSecondDialect, FullWriteAndSplitWrite) {
     const std::string changed = R"({"chipType":1,"protocolType":5,"mode":1,)"
-                                R"("protocolIndexs":[{"protocolIndex":25,"channels":[2]}],"cfg":)" + kCfg + "}";
+                                R"("protocolIndexs":[{"protocolIndex":25,"channels":[2]}],"cfg":)" +
+                                kCfg + "}";
     EXPECT_EQ(run(changed).status, SerialPort::handle_success);
     const std::vector<std::string> items = written();
     ASSERT_EQ(items.size(), 1u);

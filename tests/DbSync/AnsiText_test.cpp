@@ -13,7 +13,11 @@ struct TextCase {
 const TextCase textCases[] = {
     {"ASCII", "SELECT 1;", "SELECT 1;"},
     {"two, three and four bytes", "\xc3\xa9\xe4\xb8\xad\xf0\x9f\x98\x80", "\xc3\xa9\xe4\xb8\xad\xf0\x9f\x98\x80"},
-    {"stray byte", "a\xff" "b", "a\xef\xbf\xbd" "b"},
+    {"stray byte",
+     "a\xff"
+     "b",
+     "a\xef\xbf\xbd"
+     "b"},
     {"truncated sequence", "a\xe4\xb8", "a\xef\xbf\xbd"},
     {"overlong form", "\xc0\xaf", "\xef\xbf\xbd\xef\xbf\xbd"},
     {"encoded surrogate", "\xed\xa0\x80", "\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd"},

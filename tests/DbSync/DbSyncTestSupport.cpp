@@ -9,11 +9,11 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include "tests/support/StrictEnvelope.h"
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <vector>
-#include "tests/support/StrictEnvelope.h"
 
 namespace fs = std::filesystem;
 
@@ -125,7 +125,8 @@ std::string readLog(const std::string& level) {
 
 size_t count(const std::string& text, const std::string& part) {
     size_t n = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++n;
     return n;
 }
 

@@ -54,9 +54,9 @@ TEST_F(DbSyncExportTest, TheCExportSynchronisesTheDatabase) {
     EXPECT_STREQ(response, success);
     std::free(response);
 
-    EXPECT_EQ(dump(),
-              "audiogram_kind=1,air conduction|2,bone conduction|3,UCL \xe4\xb8\x8d\xe9\x80\x82\xe9\x98\x88;"
-              "client_version=1,2.4.1,H\xc3\xb6rtest \xc3\xbc" "berarbeitet");
+    EXPECT_EQ(dump(), "audiogram_kind=1,air conduction|2,bone conduction|3,UCL \xe4\xb8\x8d\xe9\x80\x82\xe9\x98\x88;"
+                      "client_version=1,2.4.1,H\xc3\xb6rtest \xc3\xbc"
+                      "berarbeitet");
     EXPECT_EQ(server.requests().size(), 1u);
 }
 

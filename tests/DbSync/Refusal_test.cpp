@@ -75,7 +75,8 @@ TEST_F(RefusalTest, AZeroByteRefusesTheWholeScript) {
     LocalServer server;
     prepare("CREATE TABLE t(a); INSERT INTO t VALUES(5);");
     for (const auto shape : {ScriptReply::Shape::Whole, ScriptReply::Shape::Chunked}) {
-        server.serve("script", ScriptReply{200, std::string("CREATE TABLE x(a);;;DELETE FROM t\0 WHERE a=7", 45), shape});
+        server.serve("script",
+                     ScriptReply{200, std::string("CREATE TABLE x(a);;;DELETE FROM t\0 WHERE a=7", 45), shape});
         EXPECT_EQ(sync("script"), R"({"code":9999,"body":"","msg":"Sql Content holds a zero byte..."})");
         EXPECT_EQ(dump(), "t=5");
     }

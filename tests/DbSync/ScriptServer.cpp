@@ -46,7 +46,8 @@ public:
         {
             std::lock_guard<std::mutex> lock(state_->mutex);
             RecordedRequest recorded{request.getMethod(), request.getURI(), request.getVersion(), {}};
-            for (const auto& header : request) recorded.headers.emplace_back(header.first, header.second);
+            for (const auto& header : request)
+                recorded.headers.emplace_back(header.first, header.second);
             state_->requests.push_back(recorded);
             std::string name;
             if (scriptName(request.getURI(), name)) {

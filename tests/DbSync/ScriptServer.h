@@ -15,15 +15,15 @@
 
 struct ScriptReply {
     enum class Shape {
-        Whole,            // Content-Length and the whole body
-        Chunked,          // chunked transfer encoding
-        CutShort,         // Content-Length of the whole body, sentBytes of it, then close
-        StallBeforeHead,  // never answers until the server stops
-        StallInBody,      // head and sentBytes of the body, then nothing until the server stops
-        StallInChunks,    // as StallInBody, chunked
-        CutInChunk,       // chunked, sentBytes of the body in one chunk announced whole, then close
-        CutAfterChunk,    // chunked, sentBytes of the body as a whole chunk, then close
-        Trickle,          // Content-Length, then one byte every trickleMs
+        Whole,           // Content-Length and the whole body
+        Chunked,         // chunked transfer encoding
+        CutShort,        // Content-Length of the whole body, sentBytes of it, then close
+        StallBeforeHead, // never answers until the server stops
+        StallInBody,     // head and sentBytes of the body, then nothing until the server stops
+        StallInChunks,   // as StallInBody, chunked
+        CutInChunk,      // chunked, sentBytes of the body in one chunk announced whole, then close
+        CutAfterChunk,   // chunked, sentBytes of the body as a whole chunk, then close
+        Trickle,         // Content-Length, then one byte every trickleMs
     };
     int status = 200;
     std::string body;

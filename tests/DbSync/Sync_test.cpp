@@ -14,7 +14,7 @@ using namespace DbSyncTest;
 struct ScriptCase {
     const char* label;
     const char* script;
-    const char* database;  // dump() afterwards
+    const char* database; // dump() afterwards
     const char* answer;
 };
 
@@ -26,11 +26,11 @@ const ScriptCase scriptCases[] = {
     {"empty pieces", "CREATE TABLE t(a);;;;;;INSERT INTO t VALUES(1);;;  ;;;-- nothing", "t=1", success},
     {"trailing delimiter", "CREATE TABLE t(a);;;INSERT INTO t VALUES(1);;;", "t=1", success},
     {"empty script", "", "", success},
-    {"two statements in a piece run the first",
-     "CREATE TABLE t(a);;;INSERT INTO t VALUES(1); INSERT INTO t VALUES(2)", "t=1", success},
+    {"two statements in a piece run the first", "CREATE TABLE t(a);;;INSERT INTO t VALUES(1); INSERT INTO t VALUES(2)",
+     "t=1", success},
     {"a query yields rows", "CREATE TABLE t(a);;;INSERT INTO t VALUES(1);;;SELECT a FROM t", "t=1", success},
-    {"a piece that does not compile",
-     "CREATE TABLE t(a);;;INSERT INTO t VALUES(1);;;SELEC 1;;;INSERT INTO t VALUES(3)", "t=1|3", execFailed},
+    {"a piece that does not compile", "CREATE TABLE t(a);;;INSERT INTO t VALUES(1);;;SELEC 1;;;INSERT INTO t VALUES(3)",
+     "t=1|3", execFailed},
     {"a failure is not hidden by a trailing delimiter", "CREATE TABLE t(a);;;SELEC 1;;;", "t=", execFailed},
     {"a failing last piece", "CREATE TABLE t(a);;;INSERT INTO nowhere VALUES(1)", "t=", execFailed},
     {"a step that fails a constraint",
@@ -100,10 +100,12 @@ TEST_F(SyncTest, ADatabaseThatCannotBeOpenedFailsEveryPiece) {
 
 TEST_F(SyncTest, LargeAndChunkedScriptsArriveWhole) {
     std::string script = "CREATE TABLE b(a)";
-    for (int i = 1; i <= 400; ++i) script += ";;;INSERT INTO b VALUES(" + std::to_string(i) + ")";
+    for (int i = 1; i <= 400; ++i)
+        script += ";;;INSERT INTO b VALUES(" + std::to_string(i) + ")";
     ASSERT_GT(script.size(), 8192u);
     std::string rows;
-    for (int i = 1; i <= 400; ++i) rows += (i > 1 ? "|" : "") + std::to_string(i);
+    for (int i = 1; i <= 400; ++i)
+        rows += (i > 1 ? "|" : "") + std::to_string(i);
 
     LocalServer server;
     for (const auto shape : {ScriptReply::Shape::Whole, ScriptReply::Shape::Chunked}) {

@@ -1,8 +1,8 @@
 // Every example of the host reference runs, in the page's order, through the built libraries
 // by the host program, and answers exactly what the page shows.
+#include "ScriptServer.h"
 #include "tests/support/BackgroundProgram.h"
 #include "tests/support/ProgramRun.h"
-#include "ScriptServer.h"
 #include "tests/support/TestFolder.h"
 
 #include <gtest/gtest.h>
@@ -21,7 +21,7 @@
 namespace {
 
 struct Example {
-    std::string call;  // "<library> <export> [arguments]"
+    std::string call; // "<library> <export> [arguments]"
     std::string request;
     bool hasRequest = false;
     std::string answer;
@@ -89,7 +89,8 @@ std::vector<std::string> linesOf(const std::string& text) {
     std::vector<std::string> lines;
     std::istringstream stream(text);
     std::string line;
-    while (std::getline(stream, line)) lines.push_back(line);
+    while (std::getline(stream, line))
+        lines.push_back(line);
     return lines;
 }
 
@@ -109,12 +110,25 @@ protected:
 };
 
 TEST_F(DocsExamplesTest, EveryExportHasAnExample) {
-    const std::set<std::string> exports = {
-        "FitCore curveData", "FitCore newFitting", "FitCore targetCurveData", "FitCore assistant",
-        "AidLink at", "AidLink version", "AidLink connStat", "AidLink setting", "AidLink scan",
-        "AidLink data", "AidLink conn", "AidLink disc", "AidLink bleOpen", "AidLink bleClose",
-        "AidLink cancel", "AidLink connType", "HostNotify listenHandle", "HostNotify messageHandle",
-        "DbSync dataSyn"};
+    const std::set<std::string> exports = {"FitCore curveData",
+                                           "FitCore newFitting",
+                                           "FitCore targetCurveData",
+                                           "FitCore assistant",
+                                           "AidLink at",
+                                           "AidLink version",
+                                           "AidLink connStat",
+                                           "AidLink setting",
+                                           "AidLink scan",
+                                           "AidLink data",
+                                           "AidLink conn",
+                                           "AidLink disc",
+                                           "AidLink bleOpen",
+                                           "AidLink bleClose",
+                                           "AidLink cancel",
+                                           "AidLink connType",
+                                           "HostNotify listenHandle",
+                                           "HostNotify messageHandle",
+                                           "DbSync dataSyn"};
     std::set<std::string> shown;
     for (const Example& example : examples_) {
         std::istringstream words(example.call);
@@ -123,7 +137,8 @@ TEST_F(DocsExamplesTest, EveryExportHasAnExample) {
         shown.insert(library + " " + name);
         EXPECT_TRUE(example.hasAnswer) << example.call << " shows no answer";
     }
-    for (const std::string& name : exports) EXPECT_TRUE(shown.count(name)) << name << " has no example";
+    for (const std::string& name : exports)
+        EXPECT_TRUE(shown.count(name)) << name << " has no example";
 }
 
 TEST_F(DocsExamplesTest, AnswersAreThoseShown) {
@@ -133,9 +148,8 @@ TEST_F(DocsExamplesTest, AnswersAreThoseShown) {
     setenv("VIRTUAL_SERIAL_PORTS", dongle.firstLine().c_str(), 1);
     // The host program loads the shipped library, which asks its own port.
     ScriptServer server(ScriptServer::fixedPort);
-    server.serve("docsExample", {200,
-                                 "CREATE TABLE IF NOT EXISTS client_version(id INTEGER PRIMARY KEY, name TEXT);;;"
-                                 "INSERT OR REPLACE INTO client_version VALUES(1, 'docs')"});
+    server.serve("docsExample", {200, "CREATE TABLE IF NOT EXISTS client_version(id INTEGER PRIMARY KEY, name TEXT);;;"
+                                      "INSERT OR REPLACE INTO client_version VALUES(1, 'docs')"});
 
     std::string session;
     for (const Example& example : examples_) {

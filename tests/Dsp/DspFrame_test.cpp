@@ -24,30 +24,27 @@ struct FrameCase {
     Operation operation;
     std::uint8_t DI0;
     std::uint8_t DI1;
-    int modeIndex;          // the slot a block write takes its record from
+    int modeIndex; // the slot a block write takes its record from
     const char* expected;
 };
 
 // The records behind the write cases.
-protocol::Orvo::ModeConf orvoMode()
-{
+protocol::Orvo::ModeConf orvoMode() {
     protocol::Orvo::ModeConf conf{};
     conf.input = 5;
     conf.eq[0] = 10;
     conf.fbc = 1;
-    conf.overGain = 30;     // never sent
+    conf.overGain = 30; // never sent
     return conf;
 }
 
-protocol::Orvo::GlobalConf orvoGlobal()
-{
+protocol::Orvo::GlobalConf orvoGlobal() {
     protocol::Orvo::GlobalConf conf{};
     conf.VCStepSize = 5;
     return conf;
 }
 
-protocol::Kesta::ModeConf kestaMode()
-{
+protocol::Kesta::ModeConf kestaMode() {
     protocol::Kesta::ModeConf conf{};
     conf.eq[6] = 31;
     conf.mpoTK[3] = 15;
@@ -55,16 +52,14 @@ protocol::Kesta::ModeConf kestaMode()
     return conf;
 }
 
-protocol::Kesta::GlobalConf kestaGlobal()
-{
+protocol::Kesta::GlobalConf kestaGlobal() {
     protocol::Kesta::GlobalConf conf{};
     conf.SWMode = 3;
     conf.LE[3] = 1;
     return conf;
 }
 
-RequestItemStore storeFor(int chipType, int modeIndex)
-{
+RequestItemStore storeFor(int chipType, int modeIndex) {
     RequestItemStore store;
     store.chipType = chipType;
     store.modeIndex = static_cast<std::uint8_t>(modeIndex);
@@ -79,8 +74,7 @@ RequestItemStore storeFor(int chipType, int modeIndex)
 }
 
 // Builds the frame the way the operation classes do: record first, then the frame.
-Bytes frameFor(const FrameCase& c)
-{
+Bytes frameFor(const FrameCase& c) {
     switch (c.operation) {
     case Operation::Read:
         return DspFrame::frameBytes(DspFrame::readRequest(c.DI0, c.DI1));
@@ -99,8 +93,7 @@ Bytes frameFor(const FrameCase& c)
         frame.DI1 = c.DI1;
         const int refused = c.operation == Operation::WriteMode ? ProtocolTransformed::modeEncode(store, frame)
                                                                 : ProtocolTransformed::globalEncode(store, frame);
-        if (refused != 0)
-            return {};
+        if (refused != 0) return {};
         return DspFrame::frameBytes(frame);
     }
     }
@@ -109,43 +102,41 @@ Bytes frameFor(const FrameCase& c)
 
 class RequestFrames : public ::testing::TestWithParam<FrameCase> {};
 
-TEST_P(RequestFrames, AreByteForByte)
-{
-    EXPECT_EQ(hexOf(frameFor(GetParam())), hexOf(hex(GetParam().expected)));
-}
+TEST_P(RequestFrames, AreByteForByte) { EXPECT_EQ(hexOf(frameFor(GetParam())), hexOf(hex(GetParam().expected))); }
 
 constexpr int orvo = protocol::toInt(protocol::ChipType::Orvo);
 constexpr int kesta = protocol::toInt(protocol::ChipType::Kesta);
 
-INSTANTIATE_TEST_SUITE_P(Dsp, RequestFrames, ::testing::Values(
-    FrameCase{"OrvoReadMode0", orvo, Operation::Read, 0x00, 0x03, 0, "FE 68 11 02 00 03 7E 16"},
-    FrameCase{"OrvoReadGlobal", orvo, Operation::Read, 0x05, 0x03, 0, "FE 68 11 02 05 03 83 16"},
-    FrameCase{"OrvoReadModeSelection", orvo, Operation::Read, 0xFF, 0x04, 0, "FE 68 11 02 FF 04 7E 16"},
-    FrameCase{"OrvoReadRomVersion", orvo, Operation::Read, 0x22, 0x08, 0, "FE 68 11 02 22 08 A5 16"},
-    FrameCase{"OrvoWriteMode4", orvo, Operation::WriteMode, 0x04, 0x03, 4,
-              "FE 68 14 0E 04 03 05 80 0A 00 00 00 00 00 00 00 00 00 20 16"},
-    FrameCase{"OrvoWriteGlobal", orvo, Operation::WriteGlobal, 0x05, 0x03, 0,
-              "FE 68 14 0B 05 03 00 80 02 00 00 00 00 00 00 11 16"},
-    FrameCase{"OrvoTrialMode3", orvo, Operation::WriteMode, 0x83, 0x03, 3,
-              "FE 68 14 0E 83 03 05 80 0A 00 00 00 00 00 00 00 00 00 9F 16"},
-    FrameCase{"OrvoCommandC3", orvo, Operation::Command, 0xC3, 0x00, 0, "FE 68 1C 02 C3 00 49 16"},
-    FrameCase{"KestaReadMode5", kesta, Operation::Read, 0x05, 0x03, 0, "FE 68 11 02 05 03 83 16"},
-    FrameCase{"KestaReadGlobal", kesta, Operation::Read, 0x06, 0x03, 0, "FE 68 11 02 06 03 84 16"},
-    FrameCase{"KestaReadEar", kesta, Operation::Read, 0x80, 0x05, 0, "FE 68 11 02 80 05 00 16"},
-    FrameCase{"KestaWriteMode0", kesta, Operation::WriteMode, 0x00, 0x03, 0,
-              "FE 68 14 3A 00 03 00 00 00 00 00 00 00 00 1F 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 "
-              "00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 78 00 00 00 00 00 00 00 "
-              "90 E0 16"},
-    FrameCase{"KestaWriteGlobal", kesta, Operation::WriteGlobal, 0x06, 0x03, 0,
-              "FE 68 14 0E 06 03 03 00 00 00 00 00 00 00 00 00 02 00 98 16"},
-    FrameCase{"KestaTrialGlobal", kesta, Operation::WriteGlobal, 0x86, 0x03, 0,
-              "FE 68 14 0E 86 03 03 00 00 00 00 00 00 00 00 00 02 00 18 16"},
-    FrameCase{"KestaWriteEar", kesta, Operation::WriteEar, 0x80, 0x05, 0, "FE 68 14 03 80 05 01 05 16"},
-    FrameCase{"KestaCommand01", kesta, Operation::Command, 0x01, 0xFF, 0, "FE 68 1C 02 01 FF 86 16"}),
+INSTANTIATE_TEST_SUITE_P(
+    Dsp, RequestFrames,
+    ::testing::Values(
+        FrameCase{"OrvoReadMode0", orvo, Operation::Read, 0x00, 0x03, 0, "FE 68 11 02 00 03 7E 16"},
+        FrameCase{"OrvoReadGlobal", orvo, Operation::Read, 0x05, 0x03, 0, "FE 68 11 02 05 03 83 16"},
+        FrameCase{"OrvoReadModeSelection", orvo, Operation::Read, 0xFF, 0x04, 0, "FE 68 11 02 FF 04 7E 16"},
+        FrameCase{"OrvoReadRomVersion", orvo, Operation::Read, 0x22, 0x08, 0, "FE 68 11 02 22 08 A5 16"},
+        FrameCase{"OrvoWriteMode4", orvo, Operation::WriteMode, 0x04, 0x03, 4,
+                  "FE 68 14 0E 04 03 05 80 0A 00 00 00 00 00 00 00 00 00 20 16"},
+        FrameCase{"OrvoWriteGlobal", orvo, Operation::WriteGlobal, 0x05, 0x03, 0,
+                  "FE 68 14 0B 05 03 00 80 02 00 00 00 00 00 00 11 16"},
+        FrameCase{"OrvoTrialMode3", orvo, Operation::WriteMode, 0x83, 0x03, 3,
+                  "FE 68 14 0E 83 03 05 80 0A 00 00 00 00 00 00 00 00 00 9F 16"},
+        FrameCase{"OrvoCommandC3", orvo, Operation::Command, 0xC3, 0x00, 0, "FE 68 1C 02 C3 00 49 16"},
+        FrameCase{"KestaReadMode5", kesta, Operation::Read, 0x05, 0x03, 0, "FE 68 11 02 05 03 83 16"},
+        FrameCase{"KestaReadGlobal", kesta, Operation::Read, 0x06, 0x03, 0, "FE 68 11 02 06 03 84 16"},
+        FrameCase{"KestaReadEar", kesta, Operation::Read, 0x80, 0x05, 0, "FE 68 11 02 80 05 00 16"},
+        FrameCase{"KestaWriteMode0", kesta, Operation::WriteMode, 0x00, 0x03, 0,
+                  "FE 68 14 3A 00 03 00 00 00 00 00 00 00 00 1F 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 "
+                  "00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 78 00 00 00 00 00 00 00 "
+                  "90 E0 16"},
+        FrameCase{"KestaWriteGlobal", kesta, Operation::WriteGlobal, 0x06, 0x03, 0,
+                  "FE 68 14 0E 06 03 03 00 00 00 00 00 00 00 00 00 02 00 98 16"},
+        FrameCase{"KestaTrialGlobal", kesta, Operation::WriteGlobal, 0x86, 0x03, 0,
+                  "FE 68 14 0E 86 03 03 00 00 00 00 00 00 00 00 00 02 00 18 16"},
+        FrameCase{"KestaWriteEar", kesta, Operation::WriteEar, 0x80, 0x05, 0, "FE 68 14 03 80 05 01 05 16"},
+        FrameCase{"KestaCommand01", kesta, Operation::Command, 0x01, 0xFF, 0, "FE 68 1C 02 01 FF 86 16"}),
     [](const ::testing::TestParamInfo<FrameCase>& info) { return std::string(info.param.name); });
 
-TEST(DspFrameTest, RecordTooLongForItsDataBuildsNothing)
-{
+TEST(DspFrameTest, RecordTooLongForItsDataBuildsNothing) {
     FrameRecord record = DspFrame::readRequest(0x00, 0x03);
     record.length = DspFrame::maxLength + 1;
     std::uint8_t out[DspFrame::maxFrameBytes] = {};
@@ -154,8 +145,7 @@ TEST(DspFrameTest, RecordTooLongForItsDataBuildsNothing)
     EXPECT_EQ(DspFrame::writeRequest(0x00, 0x03, payload, sizeof payload).length, 0);
 }
 
-TEST(DspFrameTest, EncodingWithoutARecordSendsNothing)
-{
+TEST(DspFrameTest, EncodingWithoutARecordSendsNothing) {
     RequestItemStore store;
     store.chipType = orvo;
     FrameRecord frame;
@@ -184,8 +174,7 @@ struct ParseCase {
 
 class RequestParsing : public ::testing::TestWithParam<ParseCase> {};
 
-TEST_P(RequestParsing, AcceptsOnlyWholeGoodFrames)
-{
+TEST_P(RequestParsing, AcceptsOnlyWholeGoodFrames) {
     const Bytes bytes = hex(GetParam().bytes);
     FrameRecord record;
     EXPECT_EQ(DspFrame::parseRequest(bytes.data(), static_cast<int>(bytes.size()), record), GetParam().wellFormed);
@@ -194,20 +183,19 @@ TEST_P(RequestParsing, AcceptsOnlyWholeGoodFrames)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Dsp, RequestParsing, ::testing::Values(
-    ParseCase{"Read", "FE 68 11 02 05 03 83 16", true},
-    ParseCase{"EarWrite", "FE 68 14 03 80 05 01 05 16", true},
-    ParseCase{"BadChecksum", "FE 68 11 02 05 03 84 16", false},
-    ParseCase{"BadEnd", "FE 68 11 02 05 03 83 17", false},
-    ParseCase{"BadHead", "FE 69 11 02 05 03 84 16", false},
-    ParseCase{"Truncated", "FE 68 11 02 05 03 83", false},
-    ParseCase{"TrailingByte", "FE 68 11 02 05 03 83 16 00", false},
-    ParseCase{"LengthBelowItem", "FE 68 11 01 05 7F 16 00", false},
-    ParseCase{"Empty", "", false}),
-    [](const ::testing::TestParamInfo<ParseCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Dsp, RequestParsing,
+                         ::testing::Values(ParseCase{"Read", "FE 68 11 02 05 03 83 16", true},
+                                           ParseCase{"EarWrite", "FE 68 14 03 80 05 01 05 16", true},
+                                           ParseCase{"BadChecksum", "FE 68 11 02 05 03 84 16", false},
+                                           ParseCase{"BadEnd", "FE 68 11 02 05 03 83 17", false},
+                                           ParseCase{"BadHead", "FE 69 11 02 05 03 84 16", false},
+                                           ParseCase{"Truncated", "FE 68 11 02 05 03 83", false},
+                                           ParseCase{"TrailingByte", "FE 68 11 02 05 03 83 16 00", false},
+                                           ParseCase{"LengthBelowItem", "FE 68 11 01 05 7F 16 00", false},
+                                           ParseCase{"Empty", "", false}),
+                         [](const ::testing::TestParamInfo<ParseCase>& info) { return std::string(info.param.name); });
 
-TEST(DspFrameTest, RequestLengthWaitsForTheWholeFrame)
-{
+TEST(DspFrameTest, RequestLengthWaitsForTheWholeFrame) {
     const Bytes frame = hex("FE 68 14 03 80 05 01 05 16");
     for (std::size_t n = 0; n < frame.size(); ++n)
         EXPECT_EQ(DspFrame::requestLength(frame.data(), static_cast<int>(n)), 0) << n;

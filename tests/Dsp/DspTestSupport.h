@@ -14,22 +14,18 @@ namespace DspTest {
 using Bytes = std::vector<std::uint8_t>;
 
 // "FE 68 11" -> bytes; spaces are ignored.
-inline Bytes hex(const std::string& text)
-{
+inline Bytes hex(const std::string& text) {
     Bytes out;
     std::string digits;
     for (char c : text)
-        if (!std::isspace(static_cast<unsigned char>(c)))
-            digits += c;
-    if (digits.size() % 2 != 0)
-        throw std::invalid_argument("odd hex text: " + text);
+        if (!std::isspace(static_cast<unsigned char>(c))) digits += c;
+    if (digits.size() % 2 != 0) throw std::invalid_argument("odd hex text: " + text);
     for (std::size_t i = 0; i < digits.size(); i += 2)
         out.push_back(static_cast<std::uint8_t>(std::stoul(digits.substr(i, 2), nullptr, 16)));
     return out;
 }
 
-inline std::string hexOf(const Bytes& bytes)
-{
+inline std::string hexOf(const Bytes& bytes) {
     std::string out;
     char byte[4];
     for (std::uint8_t b : bytes) {
@@ -39,13 +35,11 @@ inline std::string hexOf(const Bytes& bytes)
     return out;
 }
 
-inline int decode(const Bytes& bytes, protocol::ReplyItem& item)
-{
+inline int decode(const Bytes& bytes, protocol::ReplyItem& item) {
     return protocol::DspReply::decode(bytes.data(), static_cast<int>(bytes.size()), item);
 }
 
-inline int decodeFor(const protocol::FrameRecord& request, const Bytes& bytes, protocol::ReplyItem& item)
-{
+inline int decodeFor(const protocol::FrameRecord& request, const Bytes& bytes, protocol::ReplyItem& item) {
     return protocol::DspReply::decodeFor(request, bytes.data(), static_cast<int>(bytes.size()), item);
 }
 

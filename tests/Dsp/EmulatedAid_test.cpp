@@ -1,8 +1,8 @@
+#include "AidLink/Protocol/Dsp/DspFrame.h"
+#include "AidLink/Protocol/Dsp/DspReply.h"
 #include "Standins/Dongle/DongleEmulator.h"
 #include "Standins/Dongle/aid/EmulatedAid.h"
 #include "Standins/Dongle/aid/SecondDialectRecord.h"
-#include "AidLink/Protocol/Dsp/DspFrame.h"
-#include "AidLink/Protocol/Dsp/DspReply.h"
 
 #include "DspTestSupport.h"
 #include "tests/Standins/SlavePort.h"
@@ -28,26 +28,20 @@ using Standins::SecondDialectRecord;
 using StandinsTest::SlavePort;
 namespace DspResult = protocol::DspResult;
 
-Bytes readFrame(std::uint8_t DI0, std::uint8_t DI1)
-{
-    return DspFrame::frameBytes(DspFrame::readRequest(DI0, DI1));
-}
+Bytes readFrame(std::uint8_t DI0, std::uint8_t DI1) { return DspFrame::frameBytes(DspFrame::readRequest(DI0, DI1)); }
 
-Bytes writeFrame(std::uint8_t DI0, std::uint8_t DI1, const Bytes& payload)
-{
+Bytes writeFrame(std::uint8_t DI0, std::uint8_t DI1, const Bytes& payload) {
     return DspFrame::frameBytes(DspFrame::writeRequest(DI0, DI1, payload.data(), static_cast<int>(payload.size())));
 }
 
-Bytes pattern(std::size_t size, std::uint8_t first)
-{
+Bytes pattern(std::size_t size, std::uint8_t first) {
     Bytes out(size);
     for (std::size_t i = 0; i < size; ++i)
         out[i] = static_cast<std::uint8_t>(first + i);
     return out;
 }
 
-Bytes wrapped(std::string_view prefix, int channel, const Bytes& frame)
-{
+Bytes wrapped(std::string_view prefix, int channel, const Bytes& frame) {
     return SecondDialectRecord::wrap(prefix, channel, frame);
 }
 
@@ -59,16 +53,14 @@ protected:
 
     // Writes bytes as one burst and waits until the emulator has cut it: whatever the aid
     // does with it happens before it reads anything sent later.
-    void send(const Bytes& bytes)
-    {
+    void send(const Bytes& bytes) {
         const std::size_t before = emulator.bursts().size();
         port->write(bytes);
         ASSERT_TRUE(emulator.waitForBursts(before + 1, StandinsTest::patience));
     }
 
     // One bare reply: lead, FE, 68, control, L, then L data bytes, checksum and end.
-    Bytes readReply()
-    {
+    Bytes readReply() {
         Bytes reply = port->read(5);
         if (reply.size() == 5) {
             const Bytes rest = port->read(reply[4] + 2u);
@@ -78,22 +70,19 @@ protected:
     }
 
     // One second-dialect record: the head up to its second ":" and the body behind it.
-    std::string readRecordHead()
-    {
+    std::string readRecordHead() {
         std::string head;
         int colons = 0;
         while (colons < 2) {
             const std::string more = port->readText(1);
-            if (more.empty())
-                return head + "<cut>";
+            if (more.empty()) return head + "<cut>";
             head += more;
             colons += more == ":" ? 1 : 0;
         }
         return head;
     }
 
-    Bytes exchange(const Bytes& frame)
-    {
+    Bytes exchange(const Bytes& frame) {
         send(frame);
         return readReply();
     }
@@ -102,8 +91,7 @@ protected:
     std::unique_ptr<SlavePort> port;
 };
 
-TEST_F(AidOverPty, OrvoBlocksAreStoredPerSlotAndReadBack)
-{
+TEST_F(AidOverPty, OrvoBlocksAreStoredPerSlotAndReadBack) {
     EmulatedAid aid(AidFamily::Orvo, 0);
     attach(aid, AidCarrier::BareFrames);
     openPort();
@@ -127,8 +115,7 @@ TEST_F(AidOverPty, OrvoBlocksAreStoredPerSlotAndReadBack)
     EXPECT_EQ(aid.requests().size(), 6u);
 }
 
-TEST_F(AidOverPty, KestaAnswersItsOtherItems)
-{
+TEST_F(AidOverPty, KestaAnswersItsOtherItems) {
     EmulatedAid aid(AidFamily::Kesta, 1);
     attach(aid, AidCarrier::BareFrames);
     openPort();
@@ -158,8 +145,7 @@ TEST_F(AidOverPty, KestaAnswersItsOtherItems)
     EXPECT_EQ(hexOf(Bytes(item.payload(), item.payload() + item.payloadLength())), hexOf(block));
 }
 
-TEST_F(AidOverPty, OrvoHasNoEarItem)
-{
+TEST_F(AidOverPty, OrvoHasNoEarItem) {
     EmulatedAid aid(AidFamily::Orvo, 0);
     attach(aid, AidCarrier::BareFrames);
     openPort();
@@ -167,26 +153,25 @@ TEST_F(AidOverPty, OrvoHasNoEarItem)
     EXPECT_EQ(hexOf(exchange(writeFrame(0x80, 0x05, {1}))), hexOf(DspReply::replyBytes(0xD4, {0x80, 0x05})));
 }
 
-TEST_F(AidOverPty, BrokenFramesGetNoAnswer)
-{
+TEST_F(AidOverPty, BrokenFramesGetNoAnswer) {
     EmulatedAid aid(AidFamily::Orvo, 0);
     attach(aid, AidCarrier::BareFrames);
     openPort();
     const Bytes frames[] = {
-        hex("FE 68 14 0E 02 03 00 00 00 00 00 00 00 00 00 00 00 00 00 16"),      // checksum
-        hex("FE 68 11 02 05 03 83 17"),                                           // end byte
-        hex("FE 68 11 02 05 03 83"),                                              // one byte short
+        hex("FE 68 14 0E 02 03 00 00 00 00 00 00 00 00 00 00 00 00 00 16"), // checksum
+        hex("FE 68 11 02 05 03 83 17"),                                     // end byte
+        hex("FE 68 11 02 05 03 83"),                                        // one byte short
     };
     for (const Bytes& frame : frames)
         send(frame);
     // The first answer to arrive is the next good request's.
-    EXPECT_EQ(hexOf(exchange(readFrame(0x05, 0x03))), hexOf(DspReply::replyBytes(0x91, {0x05, 0x03, 0, 0, 0, 0, 0, 0, 0, 0, 0})));
+    EXPECT_EQ(hexOf(exchange(readFrame(0x05, 0x03))),
+              hexOf(DspReply::replyBytes(0x91, {0x05, 0x03, 0, 0, 0, 0, 0, 0, 0, 0, 0})));
     EXPECT_EQ(aid.refusedFrames(), 3u);
     EXPECT_EQ(aid.requests().size(), 1u);
 }
 
-TEST_F(AidOverPty, SecondDialectWrapsFramesPerEar)
-{
+TEST_F(AidOverPty, SecondDialectWrapsFramesPerEar) {
     EmulatedAid left(AidFamily::Kesta, 0);
     EmulatedAid right(AidFamily::Kesta, 1);
     attach(left, AidCarrier::SecondDialect);
@@ -213,20 +198,19 @@ TEST_F(AidOverPty, SecondDialectWrapsFramesPerEar)
     EXPECT_EQ(port->read(65).size(), 65u);
 }
 
-TEST_F(AidOverPty, SecondDialectRecordsThatDoNotFitAreIgnored)
-{
+TEST_F(AidOverPty, SecondDialectRecordsThatDoNotFitAreIgnored) {
     EmulatedAid aid(AidFamily::Orvo, 0);
     attach(aid, AidCarrier::SecondDialect);
     openPort();
     const Bytes frame = readFrame(0x05, 0x03);
-    send(wrapped("AT+DATA", 1, frame));                  // the other ear: nobody there
+    send(wrapped("AT+DATA", 1, frame)); // the other ear: nobody there
     Bytes longer = Standins::bytesOf("AT+DATA0:9:");
     longer.insert(longer.end(), frame.begin(), frame.end());
-    send(longer);                                        // one byte short of its length
+    send(longer); // one byte short of its length
     Bytes leadingZero = Standins::bytesOf("AT+DATA0:08:");
     leadingZero.insert(leadingZero.end(), frame.begin(), frame.end());
     send(leadingZero);
-    send(wrapped("AT+DATA", 0, hex("FE 68 11 02 05 03 84 16")));   // checksum
+    send(wrapped("AT+DATA", 0, hex("FE 68 11 02 05 03 84 16"))); // checksum
 
     send(wrapped("AT+DATA", 0, frame));
     EXPECT_EQ(readRecordHead(), "OK+DATA0:18:");
@@ -235,8 +219,7 @@ TEST_F(AidOverPty, SecondDialectRecordsThatDoNotFitAreIgnored)
     EXPECT_EQ(aid.requests().size(), 1u);
 }
 
-TEST_F(AidOverPty, UploadRecordIsAModeReport)
-{
+TEST_F(AidOverPty, UploadRecordIsAModeReport) {
     EmulatedAid aid(AidFamily::Kesta, 1);
     aid.setMode(2, {10, 11, 12, 13});
     attach(aid, AidCarrier::SecondDialect);
@@ -249,13 +232,12 @@ TEST_F(AidOverPty, UploadRecordIsAModeReport)
 struct FaultCase {
     const char* name;
     AidFault fault;
-    int result;                 // what the host's check makes of the answer
+    int result; // what the host's check makes of the answer
 };
 
 class AidFaults : public AidOverPty, public ::testing::WithParamInterface<FaultCase> {};
 
-TEST_P(AidFaults, SpoilOneAnswerThenHeal)
-{
+TEST_P(AidFaults, SpoilOneAnswerThenHeal) {
     EmulatedAid aid(AidFamily::Orvo, 0);
     attach(aid, AidCarrier::BareFrames);
     openPort();
@@ -273,29 +255,28 @@ TEST_P(AidFaults, SpoilOneAnswerThenHeal)
     EXPECT_EQ(item.payload()[0], 0x30);
 }
 
-INSTANTIATE_TEST_SUITE_P(Dsp, AidFaults, ::testing::Values(
-    FaultCase{"DspError", AidFault::DspError, DspResult::DspError},
-    FaultCase{"WrongChecksum", AidFault::WrongChecksum, DspResult::BadChecksum},
-    FaultCase{"StaleReply", AidFault::StaleReply, DspResult::Unexpected},
-    FaultCase{"ForeignReply", AidFault::ForeignReply, DspResult::Unexpected},
-    FaultCase{"SplitReply", AidFault::SplitReply, DspResult::Good}),
-    [](const ::testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Dsp, AidFaults,
+                         ::testing::Values(FaultCase{"DspError", AidFault::DspError, DspResult::DspError},
+                                           FaultCase{"WrongChecksum", AidFault::WrongChecksum, DspResult::BadChecksum},
+                                           FaultCase{"StaleReply", AidFault::StaleReply, DspResult::Unexpected},
+                                           FaultCase{"ForeignReply", AidFault::ForeignReply, DspResult::Unexpected},
+                                           FaultCase{"SplitReply", AidFault::SplitReply, DspResult::Good}),
+                         [](const ::testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.name); });
 
-TEST_F(AidOverPty, SilenceAnswersNothing)
-{
+TEST_F(AidOverPty, SilenceAnswersNothing) {
     EmulatedAid aid(AidFamily::Orvo, 0);
     attach(aid, AidCarrier::BareFrames);
     openPort();
     aid.setFault(AidFault::Silence, 2);
     send(readFrame(0x01, 0x03));
     send(writeFrame(0x01, 0x03, pattern(12, 1)));
-    EXPECT_EQ(hexOf(exchange(readFrame(0x05, 0x03))), hexOf(DspReply::replyBytes(0x91, {0x05, 0x03, 0, 0, 0, 0, 0, 0, 0, 0, 0})));
-    EXPECT_EQ(hexOf(aid.block(1)), hexOf(Bytes(12, 0)));   // a write answered by silence was not carried out
+    EXPECT_EQ(hexOf(exchange(readFrame(0x05, 0x03))),
+              hexOf(DspReply::replyBytes(0x91, {0x05, 0x03, 0, 0, 0, 0, 0, 0, 0, 0, 0})));
+    EXPECT_EQ(hexOf(aid.block(1)), hexOf(Bytes(12, 0))); // a write answered by silence was not carried out
     EXPECT_EQ(aid.requests().size(), 3u);
 }
 
-TEST_F(AidOverPty, SplitReplyComesInTwoWrites)
-{
+TEST_F(AidOverPty, SplitReplyComesInTwoWrites) {
     EmulatedAid aid(AidFamily::Kesta, 0);
     attach(aid, AidCarrier::SecondDialect);
     openPort();
@@ -308,11 +289,11 @@ TEST_F(AidOverPty, SplitReplyComesInTwoWrites)
     Bytes record = sent[before].bytes;
     record.insert(record.end(), sent[before + 1].bytes.begin(), sent[before + 1].bytes.end());
     EXPECT_LT(sent[before].bytes.size(), record.size());
-    EXPECT_EQ(record, wrapped("OK+DATA", 0, DspReply::replyBytes(0x91, {0x06, 0x03, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0})));
+    EXPECT_EQ(record,
+              wrapped("OK+DATA", 0, DspReply::replyBytes(0x91, {0x06, 0x03, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0})));
 }
 
-TEST_F(AidOverPty, FaultyAnswersCarryOutNoWrite)
-{
+TEST_F(AidOverPty, FaultyAnswersCarryOutNoWrite) {
     EmulatedAid aid(AidFamily::Orvo, 0);
     attach(aid, AidCarrier::BareFrames);
     openPort();

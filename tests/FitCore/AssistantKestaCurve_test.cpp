@@ -15,10 +15,10 @@
 
 namespace {
 
+using Assistant::Kesta::KestaAlgorithmHandle;
 using AssistantTestSupport::AssistantTest;
 using AssistantTestSupport::kestaRequest;
 using AssistantTestSupport::kKestaCfg;
-using Assistant::Kesta::KestaAlgorithmHandle;
 using protocol::Kesta::ModeConf;
 
 constexpr int kColumns = Assistant::kBandListSize;
@@ -36,16 +36,24 @@ struct ChangesCase {
 
 const ChangesCase kChangesCases[] = {
     {"one row names the bands of all three", "[[500,1000]]", "[4]", true, {{0, 1, 4}, {0, 2, 4}}},
-    {"one row with three steps", "[[500,1000]]", "[4,5,6]", true,
+    {"one row with three steps",
+     "[[500,1000]]",
+     "[4,5,6]",
+     true,
      {{0, 1, 4}, {0, 2, 4}, {1, 1, 5}, {1, 2, 5}, {2, 1, 6}, {2, 2, 6}}},
-    {"two rows: the third takes as many bands of the first as the second has", "[[500,1000,2000],[250]]",
-     "[1,2,3]", true, {{0, 1, 1}, {0, 2, 1}, {0, 4, 1}, {1, 0, 2}, {2, 1, 3}}},
+    {"two rows: the third takes as many bands of the first as the second has",
+     "[[500,1000,2000],[250]]",
+     "[1,2,3]",
+     true,
+     {{0, 1, 1}, {0, 2, 1}, {0, 4, 1}, {1, 0, 2}, {2, 1, 3}}},
     {"rows, entries and steps beyond the table are ignored",
-     "[[250],[500],[1000],[2000]]", "[1,2,3,4]", true, {{0, 0, 1}, {1, 1, 2}, {2, 2, 3}}},
+     "[[250],[500],[1000],[2000]]",
+     "[1,2,3,4]",
+     true,
+     {{0, 0, 1}, {1, 1, 2}, {2, 2, 3}}},
     {"18th entry is ignored", "[[0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,250]]", "[1]", true, {}},
     {"7800 Hz is the 17th column; unknown bands are ignored", "[[7800,1234,0]]", "[5]", true, {{0, 16, 5}}},
-    {"elements that are not integers name no band", R"([["500",1000.5,null,2000],3])", "[2,\"3\"]", true,
-     {{0, 4, 2}}},
+    {"elements that are not integers name no band", R"([["500",1000.5,null,2000],3])", "[2,\"3\"]", true, {{0, 4, 2}}},
     {"empty params", "[]", "[4]", false, {}},
     {"params not json", "[[500]", "[4]", false, {}},
     {"params not an array", "500", "[4]", false, {}},
@@ -62,9 +70,11 @@ TEST_P(CurveChangesTest, FillsTheDataTable) {
     double data[KestaAlgorithmHandle::kRows][kColumns] = {};
     EXPECT_EQ(KestaAlgorithmHandle::requestedChanges(c.params, c.val, data), c.usable);
     Table expected = zeros();
-    for (const auto& cell : c.cells) expected[cell[0]][cell[1]] = cell[2];
+    for (const auto& cell : c.cells)
+        expected[cell[0]][cell[1]] = cell[2];
     Table actual = zeros();
-    for (int k = 0; k < KestaAlgorithmHandle::kRows; ++k) actual[k].assign(data[k], data[k] + kColumns);
+    for (int k = 0; k < KestaAlgorithmHandle::kRows; ++k)
+        actual[k].assign(data[k], data[k] + kColumns);
     EXPECT_EQ(actual, expected);
 }
 
@@ -94,7 +104,8 @@ std::string cfgText(ModeConf conf) {
 // The member names of an object, in order.
 std::vector<std::string> memberNames(const rapidjson::Value& object) {
     std::vector<std::string> names;
-    for (const auto& member : object.GetObject()) names.emplace_back(member.name.GetString());
+    for (const auto& member : object.GetObject())
+        names.emplace_back(member.name.GetString());
     return names;
 }
 
@@ -177,9 +188,9 @@ TEST_F(AssistantTest, CurveAnswerEntriesReplaceTheItemsSets) {
 }
 
 TEST_F(AssistantTest, CurveAnswerWithoutAUsableCfgChangesNothing) {
-    for (const char* body : {R"({"protocolIndexs":[{"protocolIndex":0,"channels":[0]}]})",
-                             R"({"cfg":{"overGain":60},"protocolIndexs":[{"protocolIndex":0,"channels":[0]}]})",
-                             R"({"cfg":[1]})"}) {
+    for (const char* body :
+         {R"({"protocolIndexs":[{"protocolIndex":0,"channels":[0]}]})",
+          R"({"cfg":{"overGain":60},"protocolIndexs":[{"protocolIndex":0,"channels":[0]}]})", R"({"cfg":[1]})"}) {
         AssistantItem item;
         ModeConf before = kestaConf();
         item.setRecord(before);

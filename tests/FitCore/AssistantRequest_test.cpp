@@ -82,8 +82,7 @@ const RequestCase kRequestCases[] = {
     {"Orvo cfg byte overflow", // "input":300
      orvoRequest(R"("mode":1,"assistantId":1,"cfg":)" + std::string(kOrvoCfg).replace(9, 1, "300")), kRefused,
      "TransferHelper::JsonToOrvoMode|Incorrect parameter:input"},
-    {"Orvo assistantId 0", orvoRequest(R"("mode":1,"assistantId":0,"cfg":)" + std::string(kOrvoCfg)), kRefused,
-     ""},
+    {"Orvo assistantId 0", orvoRequest(R"("mode":1,"assistantId":0,"cfg":)" + std::string(kOrvoCfg)), kRefused, ""},
     {"Kesta without assistantId", R"({"chipType":2,"mode":0,"cfg":)" + std::string(kKestaCfg) + "}", kRefused, ""},
     {"Kesta assistantId 0", kestaRequest("0"), kRefused, ""},
     {"Kesta assistantId text 0", kestaRequest("\"0\""), kRefused, ""},
@@ -233,7 +232,8 @@ std::string zunaCfgText(const std::string& request) {
 
 TEST_F(AssistantTest, ZunaWithoutMatchingRuleAnswersTheConfigurationAsLoaded) {
     const std::string request = zunaRuleRequest("999");
-    EXPECT_EQ(call(request), R"({"code":200,"msg":"","body":{"protocolIndexs":[],"cfg":)" + zunaCfgText(request) + "}}");
+    EXPECT_EQ(call(request),
+              R"({"code":200,"msg":"","body":{"protocolIndexs":[],"cfg":)" + zunaCfgText(request) + "}}");
 }
 
 TEST_F(AssistantTest, ZunaRulesChangeTheProgramOfTheModeAndUniteTheirGroups) {
@@ -280,9 +280,13 @@ TEST(AssistantFactory, RuleIdMatchesTheUnsignedDecimalTextOnly) {
         bool matches;
     };
     const Case cases[] = {
-        {"7", 7, true},     {"07", 7, false}, {" 7", 7, false},
-        {"-1", -1, false},  {"18446744073709551615", -1, true},
-        {"", 7, false},     {"9223372036854775807", INT64_MAX, true},
+        {"7", 7, true},
+        {"07", 7, false},
+        {" 7", 7, false},
+        {"-1", -1, false},
+        {"18446744073709551615", -1, true},
+        {"", 7, false},
+        {"9223372036854775807", INT64_MAX, true},
     };
     for (const Case& c : cases) {
         ConfigItem rule;

@@ -3,16 +3,17 @@
 // lines of the test as "level|function|text".
 #pragma once
 #include "FitCore/AlgorithmAPI.h"
-#include "tests/support/LogCapture.h"
-#include "tests/support/TestFolder.h"
 #include "FitCore/Data/AlgorithmDataHelper.h"
 #include "Tools/Tools/JsonParser.h"
 #include "Tools/Tools/JsonTools.h"
 #include "Tools/Tools/LogService.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/TestFolder.h"
 
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
 
+#include "tests/support/StrictEnvelope.h"
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -21,7 +22,6 @@
 #include <string>
 #include <unistd.h>
 #include <vector>
-#include "tests/support/StrictEnvelope.h"
 
 namespace AssistantTestSupport {
 

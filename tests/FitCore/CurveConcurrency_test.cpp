@@ -15,14 +15,16 @@ namespace {
 std::string kestaRequest(int change) {
     const std::string c = std::to_string(change);
     std::string row = "[";
-    for (int i = 0; i < 16; ++i) row += (i ? "," : "") + c;
+    for (int i = 0; i < 16; ++i)
+        row += (i ? "," : "") + c;
     row += "]";
     return R"({"chipType":2,"mode":0,"model":"TZ4N","cfg":{"inModel":0,"pag":[7,7],"padg":[1,1],"overGain":22,)"
            R"("fbc":0,"nr":0,"llExp":0,"wind":0,"eq":[9,12,15,15,15,15,15,15,15,15,15,15,15,15,13,9],)"
            R"("cr":[0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0],"compressConsts":[7,7,7,7,7,7,7,7,7,7,7,7,7,7,7,7],)"
            R"("compTK":[15,15,15,15,15,15,15,15,15,15,15,15,15,15,15,15],)"
            R"("mpoTK":[0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0],"mpoAtk":0,"mpoRel":0,"remoteMixRatio":0,)"
-           R"("lowCutInputFilter":1},"data":[)" + row + "," + row + "," + row + "]}";
+           R"("lowCutInputFilter":1},"data":[)" +
+           row + "," + row + "," + row + "]}";
 }
 
 std::string call(bool newFitting, const std::string& request) {
@@ -64,11 +66,13 @@ TEST(FitCoreConcurrencyTest, CallsFromSeveralThreadsAnswerAsLoneCalls) {
                 answers[t].push_back(call(c.newFitting, c.request));
             }
         });
-    for (auto& caller : callers) caller.join();
+    for (auto& caller : callers)
+        caller.join();
     for (int t = 0; t < threads; ++t)
         for (int round = 0; round < rounds; ++round)
-            EXPECT_EQ(answers[t][round], cases[(t + round) % cases.size()].alone) << "thread " << t << " round " << round;
+            EXPECT_EQ(answers[t][round], cases[(t + round) % cases.size()].alone)
+                << "thread " << t << " round " << round;
     DataHelper::resetInstanceForTests();
 }
 
-}  // namespace
+} // namespace

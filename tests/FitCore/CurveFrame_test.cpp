@@ -1,10 +1,10 @@
 // The curve request frame on a stub chip family: checks, refusals, flows and the answer.
 #include "FitCore/Data/AlgorithmDataHelper.h"
-#include "tests/support/LogCapture.h"
-#include "tests/support/TestFolder.h"
 #include "FitCore/curve/AlgorithmCurveFactory.h"
 #include "FitCore/curve/CurveBaseHandle.h"
 #include "Tools/Tools/LogService.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/TestFolder.h"
 
 #include <gtest/gtest.h>
 #include <rapidjson/stringbuffer.h>
@@ -48,7 +48,8 @@ public:
     }
     int initCurveParam(const char*, CurveData& data) override {
         calls.push_back("initCurveParam");
-        for (int i = 0; i < CurveData::kMaxChannels; ++i) data.deviceMpoList[i] = 10 + i;
+        for (int i = 0; i < CurveData::kMaxChannels; ++i)
+            data.deviceMpoList[i] = 10 + i;
         return initResult;
     }
     int newFittingDataHandle(CurveData&) override {
@@ -126,7 +127,8 @@ protected:
 
 std::string row(int count, const std::string& value) {
     std::string text = "[";
-    for (int i = 0; i < count; ++i) text += (i ? "," : "") + value;
+    for (int i = 0; i < count; ++i)
+        text += (i ? "," : "") + value;
     return text + "]";
 }
 
@@ -140,7 +142,7 @@ struct Refusal {
     const char* name;
     bool newFitting;
     std::string request;
-    const char* function;  // empty: no err line at all
+    const char* function; // empty: no err line at all
     const char* log;
 };
 
@@ -166,8 +168,8 @@ const Refusal kRefusals[] = {
     {"cfg missing", false, R"({"mode":0})", kCheck, "Incorrect parameter:cfg"},
     {"cfg null", false, R"({"mode":0,"cfg":null})", kCheck, "Incorrect parameter:cfg"},
     {"cfg not an object", false, R"({"mode":0,"cfg":[1]})", kCheck, "Incorrect parameter:cfg"},
-    {"data row short", false, "{" + kCfg + R"(,"data":[)" + kData16 + "," + row(15, "1") + "," + kData16 + "]}",
-     kCheck, "Incorrect parameter:data[1]-Size"},
+    {"data row short", false, "{" + kCfg + R"(,"data":[)" + kData16 + "," + row(15, "1") + "," + kData16 + "]}", kCheck,
+     "Incorrect parameter:data[1]-Size"},
     {"data row not an array", false, "{" + kCfg + R"(,"data":[)" + kData16 + ",3]}", kCheck,
      "Incorrect parameter:data[1]-Size"},
     {"data element text", false, "{" + kCfg + R"(,"data":[)" + row(16, "\"x\"") + "]}", kCheck,
@@ -194,15 +196,14 @@ const Refusal kRefusals[] = {
      "Incorrect parameter:ynl2[1]-Size"},
     {"fit: ynl2 row of 20", true, "{" + kCfg + R"(,"ynl2":)" + ynl2(20) + "}", kFitCheck,
      "Incorrect parameter:ynl2[1]-Size"},
-    {"fit: ynl2 element", true, "{" + kCfg + R"(,"ynl2":[)" + row(19, "1") + "," + row(19, "true") + "," +
-                                    row(19, "1") + "]}",
-     kFitCheck, "Incorrect parameter:ynl2"},
+    {"fit: ynl2 element", true,
+     "{" + kCfg + R"(,"ynl2":[)" + row(19, "1") + "," + row(19, "true") + "," + row(19, "1") + "]}", kFitCheck,
+     "Incorrect parameter:ynl2"},
     {"fit: gainPer text", true, "{" + kCfg + R"(,"gainPer":"abc","ynl2":)" + ynl2() + "}", kFitCheck,
      "Incorrect parameter:gainPer"},
     {"fit: gainPer nan text", true, "{" + kCfg + R"(,"gainPer":"nan","ynl2":)" + ynl2() + "}", kFitCheck,
      "Incorrect parameter:gainPer"},
-    {"fit: then the curve checks", true, R"({"cfg":{},"ynl2":)" + ynl2() + "}", kCheck,
-     "Incorrect parameter:mode"},
+    {"fit: then the curve checks", true, R"({"cfg":{},"ynl2":)" + ynl2() + "}", kCheck, "Incorrect parameter:mode"},
 };
 
 void PrintTo(const Refusal& refusal, std::ostream* out) { *out << refusal.name; }
@@ -221,14 +222,13 @@ TEST_P(CurveRefusalTest, RefusesWithOneErrorLineAndWritesNothing) {
     EXPECT_EQ(std::count(curve.calls.begin(), curve.calls.end(), "trcHandle"), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Frame, CurveRefusalTest, ::testing::ValuesIn(kRefusals),
-                         [](const auto& info) {
-                             std::string name = info.param.name;
-                             for (char& ch : name) {
-                                 if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                             }
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Frame, CurveRefusalTest, ::testing::ValuesIn(kRefusals), [](const auto& info) {
+    std::string name = info.param.name;
+    for (char& ch : name) {
+        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+    }
+    return name;
+});
 
 TEST_F(CurveFrameTest, FamilyRefusalEndsTheChecksWithoutAFrameLine) {
     StubCurve curve(16);
@@ -242,7 +242,7 @@ TEST_F(CurveFrameTest, FamilyRefusalEndsTheChecksWithoutAFrameLine) {
 struct FactoryRefusal {
     const char* request;
     int result;
-    const char* log;  // empty: no err line
+    const char* log; // empty: no err line
 };
 
 TEST_F(CurveFrameTest, FactoryRefusals) {
@@ -272,15 +272,17 @@ TEST_F(CurveFrameTest, FactoryRefusals) {
         for (bool fitting : {false, true}) {
             log_->clear();
             char* response = nullptr;
-            const int result = fitting ? factory.newFitting(c.request, response) : factory.curveData(c.request, response);
+            const int result =
+                fitting ? factory.newFitting(c.request, response) : factory.curveData(c.request, response);
             const std::string label = std::string(c.request ? c.request : "<null>").substr(0, 20);
             EXPECT_EQ(result, c.result) << label;
             EXPECT_EQ(response, nullptr) << label;
             if (!c.log) continue;
             std::vector<std::string> expected;
             if (*c.log) {
-                expected.push_back(std::string(fitting ? "AlgorithmCurveFactory::newFitting" : "AlgorithmCurveFactory::curveData") +
-                                   "|" + c.log);
+                expected.push_back(
+                    std::string(fitting ? "AlgorithmCurveFactory::newFitting" : "AlgorithmCurveFactory::curveData") +
+                    "|" + c.log);
             }
             EXPECT_EQ(logLines("error"), expected) << label;
         }
@@ -291,12 +293,12 @@ TEST_F(CurveFrameTest, FactoryRefusals) {
 
 TEST_F(CurveFrameTest, ModelName) {
     struct Case {
-        const char* member;  // the "model" member, or empty for none
+        const char* member; // the "model" member, or empty for none
         const char* model;
     };
-    for (const Case& c : {Case{R"("PX-ABC")", "ABC"}, Case{R"("XYZPX-ABC")", "ABC"}, Case{R"("ABC")", "ABC"},
-                          Case{R"("PX-A PX-B")", "A PX-B"}, Case{"123", "123"}, Case{"null", "TZ4N"},
-                          Case{"", "TZ4N"}}) {
+    for (const Case& c :
+         {Case{R"("PX-ABC")", "ABC"}, Case{R"("XYZPX-ABC")", "ABC"}, Case{R"("ABC")", "ABC"},
+          Case{R"("PX-A PX-B")", "A PX-B"}, Case{"123", "123"}, Case{"null", "TZ4N"}, Case{"", "TZ4N"}}) {
         StubCurve curve(16);
         rapidjson::Document body;
         const std::string member = *c.member ? std::string(R"(,"model":)") + c.member : "";
@@ -309,8 +311,8 @@ TEST_F(CurveFrameTest, DataRowsComeLoudestFirst) {
     StubCurve curve(16);
     rapidjson::Document body;
     // A fourth row is ignored, whatever it holds; elements past the channel count too.
-    const std::string request = "{" + kCfg + R"(,"data":[)" + row(17, "1") + "," + row(16, "\"2\"") + "," +
-                                row(16, "3") + R"(,"junk"]})";
+    const std::string request =
+        "{" + kCfg + R"(,"data":[)" + row(17, "1") + "," + row(16, "\"2\"") + "," + row(16, "3") + R"(,"junk"]})";
     ASSERT_EQ(curve.curveData(request.c_str(), body), 0);
     for (int i = 0; i < 16; ++i) {
         EXPECT_EQ(curve.seen.changePoints[i][0], 3) << i;
@@ -323,7 +325,7 @@ TEST_F(CurveFrameTest, DataRowsComeLoudestFirst) {
 TEST_F(CurveFrameTest, SingleValueChange) {
     struct Case {
         const char* members;
-        int level, channel;  // where the value lands; -1: nowhere
+        int level, channel; // where the value lands; -1: nowhere
         double value;
     };
     for (const Case& c : {Case{R"("data":5,"xx":3,"po":2)", 2, 1, 5}, Case{R"("data":-7)", 0, 0, -7},
@@ -354,7 +356,8 @@ TEST_F(CurveFrameTest, MpoList) {
         shortList[i] = i < 3 ? i - 0.5 : device[i];
     }
     std::string list = "[";
-    for (int i = 0; i < 16; ++i) list += (i ? "," : "") + std::to_string(i - 0.5);
+    for (int i = 0; i < 16; ++i)
+        list += (i ? "," : "") + std::to_string(i - 0.5);
     const std::string longer = list + ",99]";
     list += "]";
     for (const Case& c : {Case{"", device}, Case{R"(,"mpoList":null)", device}, Case{R"(,"mpoList":[])", device},
@@ -371,16 +374,16 @@ TEST_F(CurveFrameTest, FlowsCallTheFamilyInOrder) {
     StubCurve curve(16);
     rapidjson::Document body;
     ASSERT_EQ(curve.curveData(("{" + kCfg + "}").c_str(), body), 0);
-    EXPECT_EQ(curve.calls, std::vector<std::string>({"newCurveData", "initCurveParam", "adjustMPOList", "trcHandle",
-                                                     "toResponse"}));
+    EXPECT_EQ(curve.calls,
+              std::vector<std::string>({"newCurveData", "initCurveParam", "adjustMPOList", "trcHandle", "toResponse"}));
     EXPECT_FALSE(curve.flagAtCurve);
 
     StubCurve fitting(16);
     rapidjson::Document fitBody;
     ASSERT_EQ(fitting.newFitting(("{" + kCfg + R"(,"ynl2":)" + ynl2() + "}").c_str(), fitBody), 0);
-    EXPECT_EQ(fitting.calls, std::vector<std::string>({"newCurveData", "initNewFittingConfig", "initCurveParam",
-                                                       "adjustMPOList", "newFittingDataHandle", "trcHandle",
-                                                       "toResponse"}));
+    EXPECT_EQ(fitting.calls,
+              std::vector<std::string>({"newCurveData", "initNewFittingConfig", "initCurveParam", "adjustMPOList",
+                                        "newFittingDataHandle", "trcHandle", "toResponse"}));
     EXPECT_TRUE(fitting.flagAtNewFitting);
     EXPECT_TRUE(fitting.flagAtCurve);
 }
@@ -389,7 +392,8 @@ TEST_F(CurveFrameTest, TargetRows) {
     std::string rows = "[";
     for (int r = 0; r < 3; ++r) {
         rows += r ? ",[" : "[";
-        for (int j = 0; j < 19; ++j) rows += (j ? "," : "") + std::to_string(r * 100 + j);
+        for (int j = 0; j < 19; ++j)
+            rows += (j ? "," : "") + std::to_string(r * 100 + j);
         rows += "]";
     }
     rows += "]";
@@ -404,7 +408,8 @@ TEST_F(CurveFrameTest, TargetRows) {
         ASSERT_EQ(curve.newFitting(("{" + kCfg + c.member + R"(,"ynl2":)" + rows + "}").c_str(), body), 0);
         EXPECT_EQ(curve.seen.gainPer, c.gainPer) << c.member;
         for (int j = 0; j < 19; ++j) {
-            for (int r = 0; r < 3; ++r) EXPECT_EQ(curve.seen.ynl2Points[j][r], r * 100 + j);
+            for (int r = 0; r < 3; ++r)
+                EXPECT_EQ(curve.seen.ynl2Points[j][r], r * 100 + j);
         }
     }
 }
@@ -440,15 +445,16 @@ TEST_F(CurveFrameTest, AnswerEnvelope) {
         data.yMax[1] = -0.4;
         const double outputs[2][3] = {{64.5, 65, 80.49}, {-0.5, 0.2, 79.5}};
         for (int i = 0; i < 2; ++i) {
-            for (int k = 0; k < 3; ++k) data.curve[i][k] = outputs[i][k];
+            for (int k = 0; k < 3; ++k)
+                data.curve[i][k] = outputs[i][k];
         }
         data.ratio[0] = 1.11;
         data.ratio[1] = -0.0;
     };
     char* response = nullptr;
-    ASSERT_EQ(AlgorithmCurveFactory::runFlow(curve, AlgorithmCurveFactory::Flow::curve, ("{" + kCfg + "}").c_str(),
-                                             response),
-              0);
+    ASSERT_EQ(
+        AlgorithmCurveFactory::runFlow(curve, AlgorithmCurveFactory::Flow::curve, ("{" + kCfg + "}").c_str(), response),
+        0);
     const std::string answer = response ? response : "<null>";
     std::free(response);
     EXPECT_EQ(answer, R"({"code":200,"msg":"","body":{"protocolIndexs":[{"protocolIndex":25,"channels":[1,3]}],)"
@@ -458,10 +464,11 @@ TEST_F(CurveFrameTest, AnswerEnvelope) {
     const std::vector<std::string> warn = logLines("warning");
     const std::string f = "CurveBaseHandle::responseCurveData|";
     const std::vector<std::string> tail(warn.end() - 8, warn.end());
-    EXPECT_EQ(tail, std::vector<std::string>({f + "Curve g_record[0]:[ 15  -51  ]", f + "Curve g_record[1]:[ 0   -65  ]",
-                                              f + "Curve g_record[2]:[ 0    -1  ]", f + "Curve y_record[0]:[ 65   -1  ]",
-                                              f + "Curve y_record[1]:[ 65   0   ]", f + "Curve y_record[2]:[ 80   80  ]",
-                                              f + "Curve ymax:[110   0   ]", f + "Curve ratio:[1.11  0   ]"}));
+    EXPECT_EQ(tail,
+              std::vector<std::string>({f + "Curve g_record[0]:[ 15  -51  ]", f + "Curve g_record[1]:[ 0   -65  ]",
+                                        f + "Curve g_record[2]:[ 0    -1  ]", f + "Curve y_record[0]:[ 65   -1  ]",
+                                        f + "Curve y_record[1]:[ 65   0   ]", f + "Curve y_record[2]:[ 80   80  ]",
+                                        f + "Curve ymax:[110   0   ]", f + "Curve ratio:[1.11  0   ]"}));
 }
 
 TEST_F(CurveFrameTest, AnswerHoldsOneValuePerChannel) {
@@ -473,7 +480,8 @@ TEST_F(CurveFrameTest, AnswerHoldsOneValuePerChannel) {
         EXPECT_EQ(body["ratio"].Size(), static_cast<unsigned>(channels));
         for (const char* member : {"curve", "curveGain"}) {
             ASSERT_EQ(body[member].Size(), 3u);
-            for (const auto& levels : body[member].GetArray()) EXPECT_EQ(levels.Size(), static_cast<unsigned>(channels));
+            for (const auto& levels : body[member].GetArray())
+                EXPECT_EQ(levels.Size(), static_cast<unsigned>(channels));
         }
         EXPECT_EQ(text(body["ratio"]).substr(0, 8), "[1.0,1.0");
     }
@@ -496,9 +504,10 @@ TEST_F(CurveFrameTest, ResultsOutOfRangeThrow) {
 
 // The short path for whole numbers writes what the general format writes.
 TEST_F(CurveFrameTest, ChannelFieldsReadAsTheGeneralFormatWritesThem) {
-    const double values[] = {0,     3,     16,     -5,     110,    -110,  1234,  -1234, 99999,
-                             999999, -999999, 1e6,  -1e6,   1e15,   44.9,  -0.5,  0.25,  113.125,
-                             1e-7,  std::nan(""), std::numeric_limits<double>::infinity()};
+    const double values[] = {
+        0,     3,     16,     -5,      110,  -110,         1234,
+        -1234, 99999, 999999, -999999, 1e6,  -1e6,         1e15,
+        44.9,  -0.5,  0.25,   113.125, 1e-7, std::nan(""), std::numeric_limits<double>::infinity()};
     for (double value : values) {
         fmt::memory_buffer line;
         StubCurve::appendChannelField(line, value);
@@ -532,12 +541,13 @@ TEST_F(CurveFrameTest, ProtocolIndexLogAndChannelLog) {
     const std::string f = "Algorithm::Stub::AlgorithmCurve::toResponse|";
     StubCurve::logProtocolIndexs(spdlog::source_loc{__FILE__, __LINE__, "Algorithm::Stub::AlgorithmCurve::toResponse"},
                                  ProtocolIndexMap{{29, {0}}, {25, {7, 2}}});
-    EXPECT_EQ(logLines("warning"),
-              std::vector<std::string>({"Algorithm::Stub::AlgorithmCurve::trcHandle|Curve Before data Change[2]:[1.5   -2  ]",
-                                        f + "Curve protocolIndexs Start", f + "Curve protocolIndexs:25",
-                                        f + "Curve protocolIndexs subIndex:2", f + "Curve protocolIndexs subIndex:7",
-                                        f + "Curve protocolIndexs:29", f + "Curve protocolIndexs subIndex:0",
-                                        f + "Curve protocolIndexs End"}));
+    EXPECT_EQ(
+        logLines("warning"),
+        std::vector<std::string>({"Algorithm::Stub::AlgorithmCurve::trcHandle|Curve Before data Change[2]:[1.5   -2  ]",
+                                  f + "Curve protocolIndexs Start", f + "Curve protocolIndexs:25",
+                                  f + "Curve protocolIndexs subIndex:2", f + "Curve protocolIndexs subIndex:7",
+                                  f + "Curve protocolIndexs:29", f + "Curve protocolIndexs subIndex:0",
+                                  f + "Curve protocolIndexs End"}));
 }
 
 } // namespace

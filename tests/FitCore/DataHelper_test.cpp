@@ -1,7 +1,7 @@
 // FitCore's configuration holder on fixture files in a temporary working directory.
 #include "FitCore/Data/AlgorithmDataHelper.h"
-#include "tests/support/TestFolder.h"
 #include "FitCore/curve/AlgorithmCurveFactory.h"
+#include "tests/support/TestFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -52,7 +52,8 @@ protected:
         std::fill(std::begin(in), std::end(in), kSentinel);
         std::fill(std::begin(ymax0), std::end(ymax0), kSentinel);
         DataHelper::getInstance()->loadModelAdaptation(model, in, ymax0, chipType);
-        return {std::vector<double>(std::begin(in), std::end(in)), std::vector<double>(std::begin(ymax0), std::end(ymax0))};
+        return {std::vector<double>(std::begin(in), std::end(in)),
+                std::vector<double>(std::begin(ymax0), std::end(ymax0))};
     }
     static std::vector<double> padded(std::vector<double> values) {
         values.resize(DataHelper::kMaxChannels, kSentinel);
@@ -66,11 +67,11 @@ protected:
 const std::vector<double> kKestaBuiltInIn = {44.9, 47.3, 45.2, 44.3, 45.5, 45.5, 46.5, 47.2,
                                              44.1, 40,   37.3, 33.9, 31.4, 33.2, 37,   35.7};
 const std::vector<double> kZunaBuiltInIn = {-6, 2, 3, 2, 4, 5, 2, -1, -1, -1, -6, -10, -19, -13, -14, -20};
-const std::vector<double> kZunaBuiltInYmax = {110, 110, 109, 110, 111, 111, 112, 108,
-                                              104, 101, 96.5, 94.5, 94, 94, 93, 95};
+const std::vector<double> kZunaBuiltInYmax = {110, 110, 109,  110,  111, 111, 112, 108,
+                                              104, 101, 96.5, 94.5, 94,  94,  93,  95};
 const std::vector<double> kOrvoBuiltInIn = {17.8, 29.2, 27.9, 29.5, 29.2, 31.1, 35.6, 32.5, 27.5, 18.2, 15.4, 25.9};
-const std::vector<double> kOrvoBuiltInYmax = {106.8, 109, 106.8, 106.2, 105.8, 107.9,
-                                              109.7, 107.2, 101.5, 95.2, 92.3, 94.6};
+const std::vector<double> kOrvoBuiltInYmax = {106.8, 109,   106.8, 106.2, 105.8, 107.9,
+                                              109.7, 107.2, 101.5, 95.2,  92.3,  94.6};
 
 TEST_F(DataHelperTest, WithoutFilesEveryModelGetsTheBuiltInTables) {
     const Tables zuna = tables("ANY", 1);
@@ -102,8 +103,8 @@ TEST_F(DataHelperTest, ModelTablesFromTheDictionary) {
     // 10 "in" values are padded with zeros, 20 "ymax0" values cut to 16.
     const Tables kx1 = tables("KX1", 2);
     EXPECT_EQ(kx1.in, std::vector<double>({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 0, 0, 0, 0, 0, 0}));
-    EXPECT_EQ(kx1.ymax0, std::vector<double>({101, 102, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114,
-                                              115, 116}));
+    EXPECT_EQ(kx1.ymax0,
+              std::vector<double>({101, 102, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116}));
     // A "val" written as text holding the JSON object.
     const Tables ox1 = tables("OX1", 0);
     EXPECT_EQ(ox1.in, padded({1.5, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
@@ -153,16 +154,17 @@ TEST_F(DataHelperTest, ParameterRanges) {
     };
     const std::vector<Case> cases = {
         {"llg", "Zuna", {-10, 5, 30}},
-        {"st", "Zuna", {}},                 // no "range"
-        {"sr", "Zuna", {}},                 // a range that is not all numbers
-        {"ur", "Zuna", {}},                 // "range" not an array
-        {"eq", "Zuna", {}},                 // only the first "ParamsRangeListZuna" counts
-        {"eq", "Kesta", {0, 18}},           // the first element of a name wins
-        {"mpo", "Orvo", {1, 6}},            // "val" written as text
-        {"Zuna", "llg", {}},                // arguments are (name, family)
+        {"st", "Zuna", {}},       // no "range"
+        {"sr", "Zuna", {}},       // a range that is not all numbers
+        {"ur", "Zuna", {}},       // "range" not an array
+        {"eq", "Zuna", {}},       // only the first "ParamsRangeListZuna" counts
+        {"eq", "Kesta", {0, 18}}, // the first element of a name wins
+        {"mpo", "Orvo", {1, 6}},  // "val" written as text
+        {"Zuna", "llg", {}},      // arguments are (name, family)
         {"llg", "Unknown", {}},
     };
-    for (const Case& c : cases) EXPECT_EQ(holder->getParamsRange(c.name, c.family), c.range) << c.name << "/" << c.family;
+    for (const Case& c : cases)
+        EXPECT_EQ(holder->getParamsRange(c.name, c.family), c.range) << c.name << "/" << c.family;
     // The empty entry that a miss inserts answers empty again.
     EXPECT_EQ(holder->getParamsRange("llg", "Unknown"), std::vector<double>());
 }
@@ -174,12 +176,12 @@ TEST_F(DataHelperTest, AidTypes) {
         const char* model;
         int haType;
     };
-    for (const Case& c : {Case{"xAByz", 5},   // "A" sorts before "AB" and occurs too
-                          Case{"B", 3},       // no fragment
-                          Case{"QM7V", 6},    // a later entry replaces the earlier value
-                          Case{"TZ4N", 3},    // "N" has a numeric haType and was skipped
-                          Case{"W1", 7},      // " 7x" reads as atoi reads it
-                          Case{"YY", 3}}) {   // a haType beyond int was skipped
+    for (const Case& c : {Case{"xAByz", 5}, // "A" sorts before "AB" and occurs too
+                          Case{"B", 3},     // no fragment
+                          Case{"QM7V", 6},  // a later entry replaces the earlier value
+                          Case{"TZ4N", 3},  // "N" has a numeric haType and was skipped
+                          Case{"W1", 7},    // " 7x" reads as atoi reads it
+                          Case{"YY", 3}}) { // a haType beyond int was skipped
         EXPECT_EQ(holder->getHaType(c.model), c.haType) << c.model;
     }
 }

@@ -1,6 +1,7 @@
 // FitCore through its exports: the built library loaded at run time, as a host loads it.
 #include <gtest/gtest.h>
 
+#include "tests/support/StrictEnvelope.h"
 #include <cstdio>
 #include <cstdlib>
 #include <dlfcn.h>
@@ -10,7 +11,6 @@
 #include <string>
 #include <unistd.h>
 #include <vector>
-#include "tests/support/StrictEnvelope.h"
 
 namespace fs = std::filesystem;
 
@@ -59,7 +59,8 @@ protected:
 
     static size_t count(const std::string& text, const std::string& part) {
         size_t n = 0;
-        for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+        for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+            ++n;
         return n;
     }
 
@@ -71,8 +72,8 @@ constexpr const char* kRefused = R"({"code":400,"msg":"request params has error"
 
 TEST_F(FitCoreExportTest, ExportsUnmangledCNames) {
     ASSERT_NE(library_, nullptr) << dlerror();
-    for (const char* name : {"curveData", "newFitting", "targetCurveData", "assistant",
-                             "_ZN12AlgorithmAPI9curveDataEPKcRPc"}) {
+    for (const char* name :
+         {"curveData", "newFitting", "targetCurveData", "assistant", "_ZN12AlgorithmAPI9curveDataEPKcRPc"}) {
         EXPECT_NE(dlsym(library_, name), nullptr) << name;
     }
     // Nothing of the service library leaks out.
@@ -82,10 +83,11 @@ TEST_F(FitCoreExportTest, ExportsUnmangledCNames) {
 TEST_F(FitCoreExportTest, BadRequestsAreRefusedWithOneEnvelope) {
     const std::string longNesting = std::string(1000000, '[') + std::string(1000000, ']');
     for (const char* name : {"curveData", "newFitting", "assistant"}) {
-        const std::vector<const char*> requests = {"abc", "[1]", "null", "{\"chipType\":\"x\"}",
-                                                   "{\"chipType\":3}", "", nullptr, longNesting.c_str()};
+        const std::vector<const char*> requests = {
+            "abc", "[1]", "null", "{\"chipType\":\"x\"}", "{\"chipType\":3}", "", nullptr, longNesting.c_str()};
         for (const char* request : requests) {
-            EXPECT_EQ(call(name, request), kRefused) << name << " " << (request ? std::string(request).substr(0, 20) : "null");
+            EXPECT_EQ(call(name, request), kRefused)
+                << name << " " << (request ? std::string(request).substr(0, 20) : "null");
         }
     }
 }
@@ -104,8 +106,8 @@ TEST_F(FitCoreExportTest, RefusalIsLoggedWithTheHandleTime) {
 TEST_F(FitCoreExportTest, HandlingThatThrowsAnswers500ThenTheTime) {
     // The "cfg" conversion reads "eq" with a throwing text-to-number conversion.
     const std::string row = "[80,80,80,80,80,80,80,80,80,80,80,80,80,80,80,80,80,80,80]";
-    const std::string request = R"({"chipType":2,"mode":0,"cfg":{"eq":["x"]},"ynl2":[)" + row + "," + row + "," +
-                                row + "]}";
+    const std::string request =
+        R"({"chipType":2,"mode":0,"cfg":{"eq":["x"]},"ynl2":[)" + row + "," + row + "," + row + "]}";
     const std::string before = log("info");
     EXPECT_EQ(call("newFitting", request.c_str()), R"({"code":500,"msg":"Services has error","body":""})");
     const std::string info = log("info").substr(before.size());
@@ -139,19 +141,22 @@ TEST_F(FitCoreExportTest, StartUpTextIsLoggedOnceInCodePage936) {
 }
 
 TEST_F(FitCoreExportTest, HostProgramCallsAnExport) {
-    const std::string command = "cd '" + root_.string() + "' && " VARNELO_BIN "/varnelo-host call FitCore curveData abc";
+    const std::string command =
+        "cd '" + root_.string() + "' && " VARNELO_BIN "/varnelo-host call FitCore curveData abc";
     FILE* pipe = popen(command.c_str(), "r");
     ASSERT_NE(pipe, nullptr);
     std::string output;
     char buffer[4096];
-    while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, n);
+    while (size_t n = fread(buffer, 1, sizeof buffer, pipe))
+        output.append(buffer, n);
     EXPECT_EQ(pclose(pipe), 0);
     EXPECT_NE(output.find(std::string(kRefused) + "\n"), std::string::npos) << output;
 
     const std::string help = VARNELO_BIN "/varnelo-host --help";
     pipe = popen(help.c_str(), "r");
     output.clear();
-    while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, n);
+    while (size_t n = fread(buffer, 1, sizeof buffer, pipe))
+        output.append(buffer, n);
     pclose(pipe);
     for (const char* name : {"curveData", "newFitting", "targetCurveData", "assistant"}) {
         EXPECT_NE(output.find(name), std::string::npos) << name;

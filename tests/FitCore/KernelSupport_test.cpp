@@ -16,13 +16,12 @@ const double inf = std::numeric_limits<double>::infinity();
 struct MinimumCase {
     std::vector<double> v;
     int index;
-    double value;  // NaN: expect NaN
+    double value; // NaN: expect NaN
 };
 
 class KernelFirstMinimumTest : public ::testing::TestWithParam<MinimumCase> {};
 
-TEST_P(KernelFirstMinimumTest, FindsFirstSmallestNonNaN)
-{
+TEST_P(KernelFirstMinimumTest, FindsFirstSmallestNonNaN) {
     const MinimumCase& c = GetParam();
     const FirstMinimum m = firstMinimum(c.v.data(), static_cast<int>(c.v.size()));
     EXPECT_EQ(m.index, c.index);
@@ -33,16 +32,14 @@ TEST_P(KernelFirstMinimumTest, FindsFirstSmallestNonNaN)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, KernelFirstMinimumTest,
-                         ::testing::Values(MinimumCase{{3, 1, 2, 1}, 2, 1},          // first of equal minima
-                                           MinimumCase{{nan, nan, 5, 4, nan, 4}, 4, 4},  // NaN skipped
-                                           MinimumCase{{2, nan, 1}, 3, 1},            // NaN in between
-                                           MinimumCase{{nan, nan, nan}, 1, nan},      // all NaN: index 1
-                                           MinimumCase{{nan, inf, nan}, 2, inf},      // infinity beats NaN
-                                           MinimumCase{{7}, 1, 7},
-                                           MinimumCase{{}, 0, nan}));
+                         ::testing::Values(MinimumCase{{3, 1, 2, 1}, 2, 1},             // first of equal minima
+                                           MinimumCase{{nan, nan, 5, 4, nan, 4}, 4, 4}, // NaN skipped
+                                           MinimumCase{{2, nan, 1}, 3, 1},              // NaN in between
+                                           MinimumCase{{nan, nan, nan}, 1, nan},        // all NaN: index 1
+                                           MinimumCase{{nan, inf, nan}, 2, inf},        // infinity beats NaN
+                                           MinimumCase{{7}, 1, 7}, MinimumCase{{}, 0, nan}));
 
-TEST(KernelSupportTest, FindFlagsListsSetFlagsAscending)
-{
+TEST(KernelSupportTest, FindFlagsListsSetFlagsAscending) {
     bool flag[48] = {};
     flag[0] = flag[5] = flag[47] = true;
     int index[48];
@@ -55,15 +52,14 @@ TEST(KernelSupportTest, FindFlagsListsSetFlagsAscending)
     EXPECT_EQ(findFlags(none, index), 0);
 }
 
-TEST(KernelSupportTest, IntersectSortedCommonValuesWithPositions)
-{
+TEST(KernelSupportTest, IntersectSortedCommonValuesWithPositions) {
     const double a[] = {1, 3, 3, 5, 8, 9};
     const double b[] = {2, 3, 5, 5, 9, 10};
     double c[6];
     int ia[6], ib[6];
     ASSERT_EQ(intersectSorted(a, 6, b, 6, c, ia, ib), 3);
     EXPECT_EQ(c[0], 3);
-    EXPECT_EQ(ia[0], 2);  // a run counts once, at its first position
+    EXPECT_EQ(ia[0], 2); // a run counts once, at its first position
     EXPECT_EQ(ib[0], 2);
     EXPECT_EQ(c[1], 5);
     EXPECT_EQ(ia[1], 4);
@@ -73,8 +69,7 @@ TEST(KernelSupportTest, IntersectSortedCommonValuesWithPositions)
     EXPECT_EQ(ib[2], 5);
 }
 
-TEST(KernelSupportTest, IntersectSortedEmptyAndDisjointLists)
-{
+TEST(KernelSupportTest, IntersectSortedEmptyAndDisjointLists) {
     const double a[] = {1, 2};
     const double b[] = {3, 4};
     double c[2];
@@ -84,8 +79,7 @@ TEST(KernelSupportTest, IntersectSortedEmptyAndDisjointLists)
     EXPECT_EQ(intersectSorted(a, 2, b, 0, c, ia, ib), 0);
 }
 
-TEST(KernelSupportTest, PointToCellThreeRowsStoredColumnByColumn)
-{
+TEST(KernelSupportTest, PointToCellThreeRowsStoredColumnByColumn) {
     const double k[] = {1, 3, 4, 47, 48, 2.5};
     int row[6], column[6];
     pointToCell(k, 6, row, column);
@@ -97,15 +91,13 @@ TEST(KernelSupportTest, PointToCellThreeRowsStoredColumnByColumn)
     }
 }
 
-TEST(KernelSupportTest, MeanSumOverCount)
-{
+TEST(KernelSupportTest, MeanSumOverCount) {
     const double v[] = {1, 2, 3, 4};
     EXPECT_EQ(mean(v, 4), 2.5);
     EXPECT_TRUE(std::isnan(mean(v, 0)));
 }
 
-TEST(KernelSupportTest, UniqueSortedSortsRemovesRepeatsKeepsEveryNaN)
-{
+TEST(KernelSupportTest, UniqueSortedSortsRemovesRepeatsKeepsEveryNaN) {
     const double v[] = {3, nan, 1, 3, 2, nan, 1, -1};
     double u[8];
     ASSERT_EQ(uniqueSorted(v, 8, u), 6);
@@ -118,4 +110,4 @@ TEST(KernelSupportTest, UniqueSortedSortsRemovesRepeatsKeepsEveryNaN)
     EXPECT_EQ(uniqueSorted(v, 0, u), 0);
 }
 
-}  // namespace
+} // namespace

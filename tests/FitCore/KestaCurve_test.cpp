@@ -1,12 +1,12 @@
 // The Kesta curve model on whole requests: in process through the curve factory, and through
 // the exports of the built library as a host calls them.
 #include "FitCore/Data/AlgorithmDataHelper.h"
-#include "tests/support/LogCapture.h"
-#include "tests/support/FitCoreCopyTest.h"
-#include "tests/support/TestFolder.h"
 #include "FitCore/curve/AlgorithmCurveFactory.h"
 #include "FitCore/curve/Kesta/KestaKernels.h"
 #include "Tools/Tools/LogService.h"
+#include "tests/support/FitCoreCopyTest.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/TestFolder.h"
 
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
@@ -45,10 +45,9 @@ const char kBaseRequest[] =
     R"("lowCutInputFilter":1}})";
 
 // A prescription: 19 points per row, rows at input 50, 65 and 80 dB.
-const char kYnl2[] =
-    R"([[70,71,72,73,74,75,76,77,78,79,80,81,82,83,84,85,84,80,76],)"
-    R"([82,83,84,85,86,87,88,89,90,91,92,93,94,95,96,95,94,91,88],)"
-    R"([92,93,94,95,96,97,98,99,100,101,102,103,104,105,104,103,102,100,98]])";
+const char kYnl2[] = R"([[70,71,72,73,74,75,76,77,78,79,80,81,82,83,84,85,84,80,76],)"
+                     R"([82,83,84,85,86,87,88,89,90,91,92,93,94,95,96,95,94,91,88],)"
+                     R"([92,93,94,95,96,97,98,99,100,101,102,103,104,105,104,103,102,100,98]])";
 
 constexpr int kChannels = 16;
 const double kLevelDb[3] = {50, 65, 80};
@@ -131,7 +130,7 @@ protected:
         root_ = folder_->path();
         DataHelper::resetInstanceForTests();
         DataHelper::getInstance()->loadModelAdaptation("TZ4N", in_, ymax0_, 2);
-        AlgorithmCurveFactory::getInstance();  // its start-up line before the capture
+        AlgorithmCurveFactory::getInstance(); // its start-up line before the capture
         log_ = std::make_unique<LogCapture>();
         request_ = parsed(kBaseRequest);
     }
@@ -141,7 +140,9 @@ protected:
         folder_.reset();
     }
 
-    void set(const char* path, const Value& value) { Pointer(path).Set(request_, Value(value, request_.GetAllocator())); }
+    void set(const char* path, const Value& value) {
+        Pointer(path).Set(request_, Value(value, request_.GetAllocator()));
+    }
     void set(const char* path, int value) { Pointer(path).Set(request_, value); }
     void set(const char* path, const std::string& json) { set(path, static_cast<const Value&>(parsed(json))); }
 
@@ -150,7 +151,8 @@ protected:
         char* response = nullptr;
         const std::string request = text(request_);
         AlgorithmCurveFactory& factory = AlgorithmCurveFactory::getInstance();
-        result_ = newFitting ? factory.newFitting(request.c_str(), response) : factory.curveData(request.c_str(), response);
+        result_ =
+            newFitting ? factory.newFitting(request.c_str(), response) : factory.curveData(request.c_str(), response);
         answer_ = parsed(response ? response : "{}");
         std::free(response);
         static Value none;
@@ -227,19 +229,28 @@ TEST_F(KestaCurveTest, ChangeAt80dBRefitsTheChannelAndReportsIndexZero) {
 TEST_F(KestaCurveTest, MpoListSetsMpoTKButNotTheMaximumOutput) {
     struct Case {
         const char* name;
-        const char* mpoList;  // nullptr: none
-        int cfgMpo0;          // the device's "mpoTK"[0]
-        const char* mpoTK;    // answered
+        const char* mpoList; // nullptr: none
+        int cfgMpo0;         // the device's "mpoTK"[0]
+        const char* mpoTK;   // answered
         std::vector<std::string> changes;
     };
     const Case cases[] = {
-        {"one channel", "[0,1,2,5,4,5,6,7,8,9,10,11,12,13,14,15]", 0, "[0,1,2,5,4,5,6,7,8,9,10,11,12,13,14,15]",
+        {"one channel",
+         "[0,1,2,5,4,5,6,7,8,9,10,11,12,13,14,15]",
+         0,
+         "[0,1,2,5,4,5,6,7,8,9,10,11,12,13,14,15]",
          {"Params Change mpo[3]:13 to 11"}},
-        {"truncated, then clamped", "[17.9,1,-3.5,3,4,5,6,7,8,9,10,11,12,13,14,15.9]", 0,
-         "[15,1,0,3,4,5,6,7,8,9,10,11,12,13,14,15]", {"Params Change mpo[0]:16 to 1", "Params Change mpo[2]:14 to 16"}},
+        {"truncated, then clamped",
+         "[17.9,1,-3.5,3,4,5,6,7,8,9,10,11,12,13,14,15.9]",
+         0,
+         "[15,1,0,3,4,5,6,7,8,9,10,11,12,13,14,15]",
+         {"Params Change mpo[0]:16 to 1", "Params Change mpo[2]:14 to 16"}},
         {"as the device", "[0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15]", 0, "[0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15]", {}},
         // The channels beyond a short list keep the device's codes.
-        {"short", "[17.9,1,-3.5]", 0, "[15,1,0,3,4,5,6,7,8,9,10,11,12,13,14,15]",
+        {"short",
+         "[17.9,1,-3.5]",
+         0,
+         "[15,1,0,3,4,5,6,7,8,9,10,11,12,13,14,15]",
          {"Params Change mpo[0]:16 to 1", "Params Change mpo[2]:14 to 16"}},
         {"device code clamped", nullptr, 20, "[15,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15]", {}},
     };
@@ -254,7 +265,8 @@ TEST_F(KestaCurveTest, MpoListSetsMpoTKButNotTheMaximumOutput) {
         EXPECT_EQ(text(body["protocolIndexs"]), c.changes.empty() ? "[]" : R"([{"protocolIndex":0,"channels":[0]}])")
             << c.name;
         std::vector<std::string> expected;
-        for (const std::string& line : c.changes) expected.push_back(kChanges + line);
+        for (const std::string& line : c.changes)
+            expected.push_back(kChanges + line);
         EXPECT_EQ(logLines("debug", "Params Change"), expected) << c.name;
         // "yMax" follows the device's codes (as the aid clamps them), not the list.
         Document device = parsed(text(request_["cfg"]));
@@ -277,7 +289,8 @@ TEST_F(KestaCurveTest, OverallGainMovesTheCurvesInSignedArithmetic) {
     // 49 is one dB below 48, not 2^32 dB above it.
     const Document at48 = parsed(curves[2]), at49 = parsed(curves[3]);
     for (int level = 0; level < 3; ++level) {
-        for (int i = 0; i < kChannels; ++i) EXPECT_EQ(at49[level][i].GetDouble(), at48[level][i].GetDouble() - 1);
+        for (int i = 0; i < kChannels; ++i)
+            EXPECT_EQ(at49[level][i].GetDouble(), at48[level][i].GetDouble() - 1);
     }
 }
 
@@ -296,14 +309,17 @@ TEST_F(KestaCurveTest, NewFittingFollowsTheKernelsAndRestoresTheRequestAsBefore)
         // The same steps by hand: the new-fitting kernel, then the curve kernel on its result.
         double targets[19][3], change[16][3] = {}, o, p, e[16], t[16], r[16];
         for (int n = 0; n < 19; ++n) {
-            for (int row = 0; row < 3; ++row) targets[n][row] = request_["ynl2"][row][n].GetDouble();
+            for (int row = 0; row < 3; ++row)
+                targets[n][row] = request_["ynl2"][row][n].GetDouble();
         }
         Algorithm::Kesta::kestaNewFitKernel(targets, 0.8, in_, o, p, e, t, r);
-        for (int i = 0; withData && i < kChannels; ++i) change[i][0] = -2, change[i][2] = 1;
+        for (int i = 0; withData && i < kChannels; ++i)
+            change[i][0] = -2, change[i][2] = 1;
         double m[16], yMax[16], curve[16][3], oAfter, pAfter, eAfter[16], tAfter[16], rAfter[16];
-        for (int i = 0; i < kChannels; ++i) m[i] = 16 - i;
-        Algorithm::Kesta::kestaTrcKernel(o, p, e, t, r, m, in_, ymax0_, change, 2, yMax, curve, oAfter, pAfter,
-                                         eAfter, tAfter, rAfter);
+        for (int i = 0; i < kChannels; ++i)
+            m[i] = 16 - i;
+        Algorithm::Kesta::kestaTrcKernel(o, p, e, t, r, m, in_, ymax0_, change, 2, yMax, curve, oAfter, pAfter, eAfter,
+                                         tAfter, rAfter);
         for (int i = 0; i < kChannels; ++i) {
             EXPECT_EQ(intAt(body, "/cfg/eq/" + std::to_string(i)), eAfter[i] - 1) << i;
             EXPECT_EQ(intAt(body, "/cfg/compTK/" + std::to_string(i)), tAfter[i] - 1) << i;
@@ -320,7 +336,8 @@ TEST_F(KestaCurveTest, NewFittingFollowsTheKernelsAndRestoresTheRequestAsBefore)
 
         const char fit[] = "Algorithm::Kesta::AlgorithmCurve::newFittingDataHandle|";
         EXPECT_EQ(logLines("warning", "New Fitting,"),
-                  std::vector<std::string>{std::string(fit) + "New Fitting,model:[TZ4N],pag:[7,7],overGain:[43],gainPer:[0.8]"});
+                  std::vector<std::string>{std::string(fit) +
+                                           "New Fitting,model:[TZ4N],pag:[7,7],overGain:[43],gainPer:[0.8]"});
         // The changes are reported against the request's "cfg".
         EXPECT_EQ(logLines("warning", "Curve Before Change"),
                   std::vector<std::string>{std::string(kTrc) +
@@ -350,7 +367,7 @@ TEST_F(KestaCurveTest, NewFittingDefaultsStayWhereTheCfgHasNothing) {
 
 struct Refusal {
     const char* path;
-    const char* value;  // JSON
+    const char* value; // JSON
     const char* function;
     const char* key;
 };
@@ -360,14 +377,22 @@ const char kConvert[] = "TransferHelper::JsonToKestaMode";
 
 TEST_F(KestaCurveTest, CodesWithoutATableEntryAreRefused) {
     const Refusal cases[] = {
-        {"/cfg/cr/3", "33", kInit, "cr"},          {"/cfg/cr/15", "34", kInit, "cr"},
-        {"/cfg/cr/0", "-1", kInit, "cr"},          {"/cfg/cr", "[33]", kInit, "cr"},
-        {"/cfg/eq/2", "21", kInit, "eq"},          {"/cfg/eq/2", "-1", kInit, "eq"},
-        {"/cfg/compTK/7", "32", kInit, "compTK"},  {"/cfg/compTK/7", "-1", kInit, "compTK"},
-        {"/cfg/pag/0", "16", kInit, "pag"},        {"/cfg/pag/0", "-1", kInit, "pag"},
-        {"/cfg/overGain", "50", kConvert, "overGain"}, {"/cfg/overGain", "-1", kConvert, "overGain"},
-        {"/cfg/eq", "{}", kConvert, "eq"},         {"/cfg/eq/4", "true", kConvert, "eq"},
-        {"/cfg/eq/4", "1e10", kConvert, "eq"},     {"/cfg/cr/4", "4294967296", kConvert, "cr"},
+        {"/cfg/cr/3", "33", kInit, "cr"},
+        {"/cfg/cr/15", "34", kInit, "cr"},
+        {"/cfg/cr/0", "-1", kInit, "cr"},
+        {"/cfg/cr", "[33]", kInit, "cr"},
+        {"/cfg/eq/2", "21", kInit, "eq"},
+        {"/cfg/eq/2", "-1", kInit, "eq"},
+        {"/cfg/compTK/7", "32", kInit, "compTK"},
+        {"/cfg/compTK/7", "-1", kInit, "compTK"},
+        {"/cfg/pag/0", "16", kInit, "pag"},
+        {"/cfg/pag/0", "-1", kInit, "pag"},
+        {"/cfg/overGain", "50", kConvert, "overGain"},
+        {"/cfg/overGain", "-1", kConvert, "overGain"},
+        {"/cfg/eq", "{}", kConvert, "eq"},
+        {"/cfg/eq/4", "true", kConvert, "eq"},
+        {"/cfg/eq/4", "1e10", kConvert, "eq"},
+        {"/cfg/cr/4", "4294967296", kConvert, "cr"},
         {"/cfg/lowCutInputFilter", "[1]", kConvert, "lowCutInputFilter"},
     };
     for (const Refusal& c : cases) {
@@ -380,7 +405,8 @@ TEST_F(KestaCurveTest, CodesWithoutATableEntryAreRefused) {
             const std::string label = std::string(c.path) + "=" + c.value + (newFitting ? " (new fitting)" : "");
             EXPECT_EQ(result_, 1) << label;
             EXPECT_FALSE(answer_.HasMember("code")) << label;
-            EXPECT_EQ(logLines("error"), std::vector<std::string>{std::string(c.function) + "|Incorrect parameter:" + c.key})
+            EXPECT_EQ(logLines("error"),
+                      std::vector<std::string>{std::string(c.function) + "|Incorrect parameter:" + c.key})
                 << label;
             EXPECT_TRUE(logLines("warning", "Curve Before").empty()) << label;
         }
@@ -418,18 +444,21 @@ TEST_F(KestaCurveExportTest, CurveRequestWithTheModelsTables) {
     ASSERT_NE(library_, nullptr) << dlerror();
     Document request = parsed(kBaseRequest);
     Pointer("/model").Set(request, "PX-KS16B");
-    Pointer("/data").Set(request, parsed("[[0,0,0,0,0,-4,0,0,0,0,0,0,0,0,0,0],[0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0],"
-                                          "[0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0]]"),
+    Pointer("/data").Set(request,
+                         parsed("[[0,0,0,0,0,-4,0,0,0,0,0,0,0,0,0,0],[0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0],"
+                                "[0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0]]"),
                          request.GetAllocator());
     const Document answer = call("curveData", request);
     ASSERT_EQ(intAt(answer, "/code"), 200) << text(answer);
     const Value& body = answer["body"];
     std::vector<std::string> members;
-    for (const auto& member : body.GetObject()) members.push_back(member.name.GetString());
+    for (const auto& member : body.GetObject())
+        members.push_back(member.name.GetString());
     EXPECT_EQ(members, (std::vector<std::string>{"protocolIndexs", "cfg", "yMax", "curve", "curveGain", "ratio"}));
     EXPECT_EQ(text(body["cfg"]["cr"]), "[0,4,0,0,0,20,0,0,0,0,0,0,0,0,0,0]");
     expectCurvesOfCfg(body, request["cfg"], kKs16bIn, kKs16bYmax);
-    EXPECT_NE(log("warn").find("Curve Before Change,model:[KS16B],pag:[8,4],overGain:[26],lowCut:[2]"), std::string::npos);
+    EXPECT_NE(log("warn").find("Curve Before Change,model:[KS16B],pag:[8,4],overGain:[26],lowCut:[2]"),
+              std::string::npos);
 }
 
 TEST_F(KestaCurveExportTest, NewFittingAndRefusals) {
@@ -443,7 +472,8 @@ TEST_F(KestaCurveExportTest, NewFittingAndRefusals) {
 
     const char* refused = R"({"code":400,"msg":"request params has error","body":""})";
     Pointer("/cfg/cr/2").Set(request, 33);
-    for (const char* name : {"curveData", "newFitting"}) EXPECT_EQ(text(call(name, request)), refused) << name;
+    for (const char* name : {"curveData", "newFitting"})
+        EXPECT_EQ(text(call(name, request)), refused) << name;
     EXPECT_NE(log("err").find("Incorrect parameter:cr"), std::string::npos);
 }
 

@@ -1,8 +1,8 @@
 // The kernels against a plain transcription of their steps: one candidate at a time, a full
 // cost list and firstMinimum. Random settings and changes drawn from a few values give ties,
 // refits and NaN; the results must agree to the last bit.
-#include "FitCore/curve/kernel/KernelSupport.h"
 #include "FitCore/curve/Kesta/KestaKernels.h"
+#include "FitCore/curve/kernel/KernelSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -25,37 +25,32 @@ const double L[3] = {50, 65, 80};
 const double cL[3] = {48, 60, 76};
 constexpr int candidates = 22176;
 
-bool compressed(double t, int level)
-{
+bool compressed(double t, int level) {
     if (t <= 15) return true;
     if (t <= 21) return level >= 1;
     if (t <= 29) return level == 2;
     return false;
 }
 
-double output(double e, double t, double r, int level)
-{
+double output(double e, double t, double r, int level) {
     const double g = 2 * (e - 1) - 40, K = 2 * (t - 1) + 20, CR = ratioTable[static_cast<int>(r) - 1];
     return compressed(t, level) ? (K - cL[level]) * (CR - 1) / CR + (L[level] + g) : L[level] + g;
 }
 
-void decodeCurve(int n, double& e, double& t, double& r)
-{
+void decodeCurve(int n, double& e, double& t, double& r) {
     r = (n - 1) / 672 + 1;
     t = ((n - 1) % 672) / 21 + 1;
     e = (n - 1) % 21 + 1;
 }
 
-void decodeNewFit(int n, double& e, double& t, double& r)
-{
+void decodeNewFit(int n, double& e, double& t, double& r) {
     e = (n - 1) / 1056 + 1;
     r = ((n - 1) % 1056) / 32 + 1;
     t = ((n - 1) % 1056) % 32 + 1;
 }
 
 // A[level][n - 1] by the curve numbering.
-std::vector<double> curveTable(int level)
-{
+std::vector<double> curveTable(int level) {
     std::vector<double> a(candidates);
     for (int n = 1; n <= candidates; ++n) {
         double e, t, r;
@@ -65,12 +60,12 @@ std::vector<double> curveTable(int level)
     return a;
 }
 
-int best(const std::vector<double>* a[], const double* target, int terms)
-{
+int best(const std::vector<double>* a[], const double* target, int terms) {
     std::vector<double> cost(candidates);
     for (int n = 0; n < candidates; ++n) {
         cost[n] = std::fabs(target[0] - (*a[0])[n]);
-        for (int k = 1; k < terms; ++k) cost[n] = cost[n] + std::fabs(target[k] - (*a[k])[n]);
+        for (int k = 1; k < terms; ++k)
+            cost[n] = cost[n] + std::fabs(target[k] - (*a[k])[n]);
     }
     return firstMinimum(cost.data(), candidates).index;
 }
@@ -81,8 +76,7 @@ struct TrcResult {
 };
 
 void referenceTrc(double o, double p, const double e[16], const double t[16], const double r[16], const double m[16],
-                  const double in[16], const double ymax0[16], const double change[16][3], double b, TrcResult& out)
-{
+                  const double in[16], const double ymax0[16], const double change[16][3], double b, TrcResult& out) {
     static const std::vector<double> A[3] = {curveTable(0), curveTable(1), curveTable(2)};
     double Y[16][3], T[16][3];
     bool anyChange = false;
@@ -98,11 +92,13 @@ void referenceTrc(double o, double p, const double e[16], const double t[16], co
     }
     auto take = [&](int i, int n) {
         decodeCurve(n, out.e[i], out.t[i], out.r[i]);
-        for (int l = 0; l < 3; ++l) Y[i][l] = A[l][n - 1];
+        for (int l = 0; l < 3; ++l)
+            Y[i][l] = A[l][n - 1];
     };
     if (anyChange) {
         const std::vector<double>* all[3] = {&A[0], &A[1], &A[2]};
-        for (int i = 0; i < 16; ++i) take(i, best(all, T[i], 3));
+        for (int i = 0; i < 16; ++i)
+            take(i, best(all, T[i], 3));
         std::vector<int> points;
         for (int i = 0; i < 16; ++i)
             for (int l = 0; l < 3; ++l)
@@ -121,8 +117,15 @@ void referenceTrc(double o, double p, const double e[16], const double t[16], co
     out.o = o;
     out.p = p;
     const double mpo[16] = {-28, -26, -24, -22, -20, -18, -16, -14, -12, -10, -8, -6, -4, -2, 0, 0};
-    const double cut[9][7] = {{3}, {6, 3}, {9, 6, 1}, {12, 9, 3}, {15, 12, 6, 1}, {18, 15, 9, 3},
-                              {21, 18, 12, 6, 3}, {24, 21, 15, 9, 6, 3}, {27, 24, 18, 12, 9, 6, 3}};
+    const double cut[9][7] = {{3},
+                              {6, 3},
+                              {9, 6, 1},
+                              {12, 9, 3},
+                              {15, 12, 6, 1},
+                              {18, 15, 9, 3},
+                              {21, 18, 12, 6, 3},
+                              {24, 21, 15, 9, 6, 3},
+                              {27, 24, 18, 12, 9, 6, 3}};
     for (int i = 0; i < 16; ++i) {
         out.yMax[i] = ymax0[i] + mpo[static_cast<int>(m[i]) - 1];
         for (int l = 0; l < 3; ++l) {
@@ -134,8 +137,7 @@ void referenceTrc(double o, double p, const double e[16], const double t[16], co
 
 bool sameBits(double x, double y) { return std::memcmp(&x, &y, sizeof x) == 0; }
 
-TEST(KestaKernelsReferenceTest, CurveKernelMatchesPlainSearch)
-{
+TEST(KestaKernelsReferenceTest, CurveKernelMatchesPlainSearch) {
     std::mt19937 random(2122);
     const double steps[] = {0, 0, 0, 0, 0, 0, 0.5, -0.5, 1, -1, 2, -2, 2, -2, 2.5, -3, 4, -6, 7};
     std::uniform_int_distribution<int> step(0, sizeof steps / sizeof steps[0] - 1);
@@ -151,7 +153,8 @@ TEST(KestaKernelsReferenceTest, CurveKernelMatchesPlainSearch)
             m[i] = mpo(random);
             in[i] = offset(random) * 0.5;
             ymax0[i] = 100 + offset(random);
-            for (double& c : change[i]) c = call % 6 == 5 ? 0 : steps[step(random)];
+            for (double& c : change[i])
+                c = call % 6 == 5 ? 0 : steps[step(random)];
         }
         if (call == 7) change[3][1] = nan;
         const double o = 40 + offset(random), p = 1 + call % 8, b = cut(random);
@@ -173,11 +176,10 @@ TEST(KestaKernelsReferenceTest, CurveKernelMatchesPlainSearch)
         ASSERT_EQ(got.o, o);
         ASSERT_EQ(got.p, p);
     }
-    EXPECT_GT(refits, 0);  // the draw must exercise the refit
+    EXPECT_GT(refits, 0); // the draw must exercise the refit
 }
 
-TEST(KestaKernelsReferenceTest, NewFitKernelMatchesPlainSearch)
-{
+TEST(KestaKernelsReferenceTest, NewFitKernelMatchesPlainSearch) {
     std::vector<double> A[3];
     for (int l = 0; l < 3; ++l) {
         A[l].resize(candidates);
@@ -196,18 +198,32 @@ TEST(KestaKernelsReferenceTest, NewFitKernelMatchesPlainSearch)
     for (double gainPer : gainPers) {
         double target[19][3], in[16];
         for (auto& point : target)
-            for (double& x : point) x = 20 + level(random) * 0.5;
-        for (double& x : in) x = offset(random);
+            for (double& x : point)
+                x = 20 + level(random) * 0.5;
+        for (double& x : in)
+            x = offset(random);
         double o, p, e[16], t[16], r[16];
         kestaNewFitKernel(target, gainPer, in, o, p, e, t, r);
         auto P = [&](int n, int l) { return target[n][l]; };
         for (int i = 0; i < 16; ++i) {
             double T[3];
             for (int l = 0; l < 3; ++l) {
-                const double Y[16] = {P(0, l), P(6, l), P(9, l), P(11, l), P(12, l), P(13, l), P(14, l),
-                                      (P(15, l) + P(14, l)) * 0.5, P(15, l), (P(16, l) + P(15, l)) * 0.5, P(16, l),
-                                      (P(17, l) + P(16, l)) * 0.5, (P(17, l) + P(16, l)) * 0.5 + 0.5, P(17, l) - 0.5,
-                                      P(17, l), P(17, l) + 1};
+                const double Y[16] = {P(0, l),
+                                      P(6, l),
+                                      P(9, l),
+                                      P(11, l),
+                                      P(12, l),
+                                      P(13, l),
+                                      P(14, l),
+                                      (P(15, l) + P(14, l)) * 0.5,
+                                      P(15, l),
+                                      (P(16, l) + P(15, l)) * 0.5,
+                                      P(16, l),
+                                      (P(17, l) + P(16, l)) * 0.5,
+                                      (P(17, l) + P(16, l)) * 0.5 + 0.5,
+                                      P(17, l) - 0.5,
+                                      P(17, l),
+                                      P(17, l) + 1};
                 const double G = gainPer * (Y[i] - L[l]);
                 T[l] = ((G - in[i]) + L[l]) - 18;
             }
@@ -222,4 +238,4 @@ TEST(KestaKernelsReferenceTest, NewFitKernelMatchesPlainSearch)
     }
 }
 
-}  // namespace
+} // namespace

@@ -20,17 +20,16 @@ protected:
 
     // Target point n at output L + 13 + gainDb[n]: with gainPer 1 and in 0 the device target is
     // L + gain - 5, which the linear candidate of that gain meets exactly.
-    void setLinearTargets(const double gainDb[19])
-    {
+    void setLinearTargets(const double gainDb[19]) {
         for (int n = 0; n < 19; ++n)
-            for (int level = 0; level < 3; ++level) target[n][level] = levelDb[level] + 13 + gainDb[n];
+            for (int level = 0; level < 3; ++level)
+                target[n][level] = levelDb[level] + 13 + gainDb[n];
     }
 
     void run() { kestaNewFitKernel(target, gainPer, in, o, p, e, t, r); }
 };
 
-TEST_F(KestaNewFitKernelTest, ChannelsTakeTheirTargetPoints)
-{
+TEST_F(KestaNewFitKernelTest, ChannelsTakeTheirTargetPoints) {
     // Unused points are NaN: reading one would give that channel candidate 1 (gain index 1).
     const double gainDb[19] = {-38, nan, nan, nan, nan, nan, -36, nan, nan, -32,
                                nan, -30, -28, -26, -24, -20, -16, -12, nan};
@@ -47,13 +46,13 @@ TEST_F(KestaNewFitKernelTest, ChannelsTakeTheirTargetPoints)
         EXPECT_EQ(r[i], 1) << "channel " << i;
     }
     // 12 = (P16+P17)/2 + 0.5, 13 = P17 - 0.5, 15 = P17 + 1: between grid gains, but from P16/P17 only.
-    for (int i : {12, 13, 15}) EXPECT_GT(e[i], 1) << "channel " << i;
+    for (int i : {12, 13, 15})
+        EXPECT_GT(e[i], 1) << "channel " << i;
     EXPECT_EQ(o, 43);
     EXPECT_EQ(p, 7);
 }
 
-TEST_F(KestaNewFitKernelTest, TiesGoToTheSmallestGainThenRatioThenKneepoint)
-{
+TEST_F(KestaNewFitKernelTest, TiesGoToTheSmallestGainThenRatioThenKneepoint) {
     const double gainDb[19] = {};
     setLinearTargets(gainDb);
     // Device target (21, 30, 37): met exactly at ratio 2 by gain -24 + 2s with kneepoint 48 - 4s
@@ -74,8 +73,7 @@ TEST_F(KestaNewFitKernelTest, TiesGoToTheSmallestGainThenRatioThenKneepoint)
 // Device target (14.2, 22, 27.4) is the output of gain -20 / kneepoint 30 / ratio 2.5 and,
 // algebraically, of gain -26 / kneepoint 40 and gain -14 / kneepoint 20. In the written order
 // (((K - c) x (CR - 1) / CR + L) + g) - 5 the smallest gain meets it to the last bit.
-TEST_F(KestaNewFitKernelTest, FormulaOrderDecidesTies)
-{
+TEST_F(KestaNewFitKernelTest, FormulaOrderDecidesTies) {
     const double gainDb[19] = {};
     setLinearTargets(gainDb);
     target[0][0] = 32.2;
@@ -87,13 +85,14 @@ TEST_F(KestaNewFitKernelTest, FormulaOrderDecidesTies)
     EXPECT_EQ(r[0], 25);
 }
 
-TEST_F(KestaNewFitKernelTest, GainScaleZeroIgnoresThePrescription)
-{
+TEST_F(KestaNewFitKernelTest, GainScaleZeroIgnoresThePrescription) {
     for (auto& point : target)
-        for (double& x : point) x = 200;
+        for (double& x : point)
+            x = 200;
     gainPer = 0;
     // Device target L - in - 18 = L + gain - 5 with gain = -13 - in.
-    for (int i = 0; i < 16; ++i) in[i] = -3 + 2 * (i % 4);
+    for (int i = 0; i < 16; ++i)
+        in[i] = -3 + 2 * (i % 4);
     run();
     for (int i = 0; i < 16; ++i) {
         EXPECT_EQ(e[i], 16 - i % 4) << "channel " << i;
@@ -102,8 +101,7 @@ TEST_F(KestaNewFitKernelTest, GainScaleZeroIgnoresThePrescription)
     }
 }
 
-TEST_F(KestaNewFitKernelTest, NaNTargetGivesCandidateOne)
-{
+TEST_F(KestaNewFitKernelTest, NaNTargetGivesCandidateOne) {
     const double gainDb[19] = {};
     setLinearTargets(gainDb);
     target[0][2] = nan;
@@ -114,4 +112,4 @@ TEST_F(KestaNewFitKernelTest, NaNTargetGivesCandidateOne)
     EXPECT_EQ(e[1], 21);
 }
 
-}  // namespace
+} // namespace

@@ -21,8 +21,7 @@ protected:
     double change[16][3] = {};
     double yMax[16], curve[16][3], oAfter = 0, pAfter = 0, eAfter[16], tAfter[16], rAfter[16];
 
-    KestaTrcKernelTest()
-    {
+    KestaTrcKernelTest() {
         for (int i = 0; i < 16; ++i) {
             e[i] = 11;
             t[i] = 1;
@@ -33,15 +32,12 @@ protected:
         }
     }
 
-    void run()
-    {
-        kestaTrcKernel(o, p, e, t, r, m, in, ymax0, change, b, yMax, curve, oAfter, pAfter, eAfter, tAfter,
-                       rAfter);
+    void run() {
+        kestaTrcKernel(o, p, e, t, r, m, in, ymax0, change, b, yMax, curve, oAfter, pAfter, eAfter, tAfter, rAfter);
     }
 
     void expectChannel(int i, double eExpected, double tExpected, double rExpected, double y50, double y65,
-                       double y80) const
-    {
+                       double y80) const {
         EXPECT_EQ(eAfter[i], eExpected) << "channel " << i;
         EXPECT_EQ(tAfter[i], tExpected) << "channel " << i;
         EXPECT_EQ(rAfter[i], rExpected) << "channel " << i;
@@ -50,31 +46,30 @@ protected:
         EXPECT_DOUBLE_EQ(curve[i][2], y80) << "channel " << i;
     }
 
-    void expectUntouchedFrom(int first) const
-    {
-        for (int i = first; i < 16; ++i) expectChannel(i, 11, 1, 1, 30, 45, 60);
+    void expectUntouchedFrom(int first) const {
+        for (int i = first; i < 16; ++i)
+            expectChannel(i, 11, 1, 1, 30, 45, 60);
     }
 };
 
-TEST_F(KestaTrcKernelTest, AllChangesZeroKeepTheParametersAndGiveTheirCurves)
-{
+TEST_F(KestaTrcKernelTest, AllChangesZeroKeepTheParametersAndGiveTheirCurves) {
     struct Setting {
         double e, t, r, y50, y65, y80;
     };
     const Setting settings[] = {
-        {11, 10, 21, 25, 34, 41},      // kneepoint 38 dB, ratio 2: every level compressed
-        {21, 16, 21, 50, 60, 67},      // kneepoint 50 dB: 50 dB linear
-        {21, 22, 21, 50, 65, 73},      // kneepoint 62 dB: only 80 dB compressed
-        {21, 30, 33, 50, 65, 80},      // kneepoint 78 dB: linear at any ratio
-        {1, 15, 9, 10, 22.6, 34.4},    // kneepoint 48 dB, ratio 1.25
-        {11, 10, 1, 30, 45, 60},       // ratio 1.0; a search would move it to kneepoint index 1
+        {11, 10, 21, 25, 34, 41},   // kneepoint 38 dB, ratio 2: every level compressed
+        {21, 16, 21, 50, 60, 67},   // kneepoint 50 dB: 50 dB linear
+        {21, 22, 21, 50, 65, 73},   // kneepoint 62 dB: only 80 dB compressed
+        {21, 30, 33, 50, 65, 80},   // kneepoint 78 dB: linear at any ratio
+        {1, 15, 9, 10, 22.6, 34.4}, // kneepoint 48 dB, ratio 1.25
+        {11, 10, 1, 30, 45, 60},    // ratio 1.0; a search would move it to kneepoint index 1
     };
     for (int i = 0; i < 6; ++i) {
         e[i] = settings[i].e;
         t[i] = settings[i].t;
         r[i] = settings[i].r;
     }
-    change[3][1] = -0.0;  // counts as zero
+    change[3][1] = -0.0; // counts as zero
     run();
     for (int i = 0; i < 6; ++i) {
         const Setting& s = settings[i];
@@ -85,8 +80,7 @@ TEST_F(KestaTrcKernelTest, AllChangesZeroKeepTheParametersAndGiveTheirCurves)
     EXPECT_EQ(pAfter, 1);
 }
 
-TEST_F(KestaTrcKernelTest, OutputOffsetFromOverallGainPreamplifierAndInput)
-{
+TEST_F(KestaTrcKernelTest, OutputOffsetFromOverallGainPreamplifierAndInput) {
     struct Offset {
         double o, p, in, db;
     };
@@ -103,12 +97,12 @@ TEST_F(KestaTrcKernelTest, OutputOffsetFromOverallGainPreamplifierAndInput)
     }
 }
 
-TEST_F(KestaTrcKernelTest, MaximumOutputFromMpoIndex)
-{
+TEST_F(KestaTrcKernelTest, MaximumOutputFromMpoIndex) {
     // MPO index = 16 - "mpoTK": "mpoTK" 0 and 1 give the same line; no entry gives NaN.
     const double index[] = {16, 15, 14, 1, 0, 17, 2.5, nan};
     const double offsetDb[] = {0, 0, -2, -28, nan, nan, nan, nan};
-    for (int k = 0; k < 8; ++k) m[k] = index[k];
+    for (int k = 0; k < 8; ++k)
+        m[k] = index[k];
     ymax0[3] = 110.5;
     run();
     for (int k = 0; k < 8; ++k) {
@@ -119,32 +113,26 @@ TEST_F(KestaTrcKernelTest, MaximumOutputFromMpoIndex)
     }
 }
 
-TEST_F(KestaTrcKernelTest, RatioIndexWithoutTableEntryGivesNaNCurve)
-{
+TEST_F(KestaTrcKernelTest, RatioIndexWithoutTableEntryGivesNaNCurve) {
     r[0] = 34;
     r[1] = 0;
     r[2] = 1.5;
     run();
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(rAfter[i], r[i]);
-        for (int level = 0; level < 3; ++level) EXPECT_TRUE(std::isnan(curve[i][level])) << i;
+        for (int level = 0; level < 3; ++level)
+            EXPECT_TRUE(std::isnan(curve[i][level])) << i;
     }
     expectUntouchedFrom(3);
 }
 
-TEST_F(KestaTrcKernelTest, LowCutLowersTheFirstChannels)
-{
+TEST_F(KestaTrcKernelTest, LowCutLowersTheFirstChannels) {
     struct LowCut {
         double b;
-        std::vector<double> attenuationDb;  // channels 0, 1, ...
+        std::vector<double> attenuationDb; // channels 0, 1, ...
     };
-    const LowCut cases[] = {{1, {3}},
-                            {3, {9, 6, 1}},
-                            {9, {27, 24, 18, 12, 9, 6, 3}},
-                            {0, {}},
-                            {10, {}},
-                            {2.5, {}},
-                            {nan, {}}};
+    const LowCut cases[] = {{1, {3}},  {3, {9, 6, 1}}, {9, {27, 24, 18, 12, 9, 6, 3}}, {0, {}}, {10, {}},
+                            {2.5, {}}, {nan, {}}};
     for (const LowCut& c : cases) {
         b = c.b;
         run();
@@ -158,10 +146,9 @@ TEST_F(KestaTrcKernelTest, LowCutLowersTheFirstChannels)
 
 // With a search running, a channel without changes may move to the first candidate with the
 // same outputs: smallest ratio index, then kneepoint index, then gain index.
-TEST_F(KestaTrcKernelTest, UnchangedChannelsTakeTheFirstEquivalentCandidate)
-{
-    change[15][0] = change[15][1] = change[15][2] = 2;  // exact grid step: gain index 12
-    t[0] = 10;  // ratio 1.0: every kneepoint gives the same outputs
+TEST_F(KestaTrcKernelTest, UnchangedChannelsTakeTheFirstEquivalentCandidate) {
+    change[15][0] = change[15][1] = change[15][2] = 2; // exact grid step: gain index 12
+    t[0] = 10;                                         // ratio 1.0: every kneepoint gives the same outputs
     // Gain -20, kneepoint 40, ratio 2 gives (26, 35, 42); so do gain -20 + 2s with kneepoint
     // 40 - 4s for s = -2..5 at ratio 2 and nothing at a smaller ratio. First: kneepoint 20.
     e[1] = 11;
@@ -171,15 +158,15 @@ TEST_F(KestaTrcKernelTest, UnchangedChannelsTakeTheFirstEquivalentCandidate)
     expectChannel(0, 11, 1, 1, 30, 45, 60);
     expectChannel(1, 16, 1, 21, 26, 35, 42);
     expectChannel(15, 12, 1, 1, 32, 47, 62);
-    for (int i = 2; i < 15; ++i) expectChannel(i, 11, 1, 1, 30, 45, 60);
+    for (int i = 2; i < 15; ++i)
+        expectChannel(i, 11, 1, 1, 30, 45, 60);
 }
 
 // At ratio 2.5, kneepoint -10 dB with gain +6 dB is algebraically the same setting. Evaluated as
 // (K - c) x (CR - 1) / CR + (L + g), kneepoint 30 / gain -20 and kneepoint 20 / gain -14 give
 // the same bits at all three levels, so the first (kneepoint index 1) wins; with (CR - 1) / CR
 // taken first they differ in the last bit and the channel would keep its setting.
-TEST_F(KestaTrcKernelTest, FormulaOrderDecidesTies)
-{
+TEST_F(KestaTrcKernelTest, FormulaOrderDecidesTies) {
     change[15][0] = change[15][1] = change[15][2] = 2;
     t[0] = 6;
     r[0] = 25;
@@ -187,8 +174,7 @@ TEST_F(KestaTrcKernelTest, FormulaOrderDecidesTies)
     expectChannel(0, 14, 1, 25, 19.2, 27, 32.4);
 }
 
-TEST_F(KestaTrcKernelTest, CompressionRequestMetExactly)
-{
+TEST_F(KestaTrcKernelTest, CompressionRequestMetExactly) {
     // (0, -5, -13) from (30, 45, 60): kneepoint 50 dB (index 16) at ratio 2, the only exact fit.
     change[4][1] = -5;
     change[4][2] = -13;
@@ -209,8 +195,7 @@ struct RefitCase {
 
 class KestaTrcKernelRefitTest : public KestaTrcKernelTest, public ::testing::WithParamInterface<RefitCase> {};
 
-TEST_P(KestaTrcKernelRefitTest, TwoDecibelMissIsRefittedOnTwoLevels)
-{
+TEST_P(KestaTrcKernelRefitTest, TwoDecibelMissIsRefittedOnTwoLevels) {
     const RefitCase& c = GetParam();
     for (int level = 0; level < 3; ++level) {
         change[0][level] = c.change0[level];
@@ -224,22 +209,20 @@ TEST_P(KestaTrcKernelRefitTest, TwoDecibelMissIsRefittedOnTwoLevels)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, KestaTrcKernelRefitTest,
-    ::testing::Values(
-        RefitCase{"minus2At50", {-2, 0, 0}, {0, 0, 0}, 10, {28, 43, 58}, 11, {30, 45, 60}},
-        RefitCase{"minus2At50OnChannel1", {0, 0, 0}, {-2, 0, 0}, 11, {30, 45, 60}, 10, {28, 43, 58}},
-        // Residual 2.5, not 2: no refit.
-        RefitCase{"minus2point5At50", {-2.5, 0, 0}, {0, 0, 0}, 11, {30, 45, 60}, 11, {30, 45, 60}},
-        // +2 at 80 dB misses by 2 and is refitted on 80 and 65 dB: the first best is again gain -20.
-        RefitCase{"plus2At80", {0, 0, 2}, {0, 0, 0}, 11, {30, 45, 60}, 11, {30, 45, 60}},
-        // The first refit point (channel 0, 80 dB) sets the refit level for all: channel 1 is
-        // refitted on 80 and 65 dB, where gain -20 dB fits exactly, and its -2 dB is dropped.
-        RefitCase{"refitLevelDecidedOnce", {0, 0, 2}, {-2, 0, 0}, 11, {30, 45, 60}, 11, {30, 45, 60}}),
+    ::testing::Values(RefitCase{"minus2At50", {-2, 0, 0}, {0, 0, 0}, 10, {28, 43, 58}, 11, {30, 45, 60}},
+                      RefitCase{"minus2At50OnChannel1", {0, 0, 0}, {-2, 0, 0}, 11, {30, 45, 60}, 10, {28, 43, 58}},
+                      // Residual 2.5, not 2: no refit.
+                      RefitCase{"minus2point5At50", {-2.5, 0, 0}, {0, 0, 0}, 11, {30, 45, 60}, 11, {30, 45, 60}},
+                      // +2 at 80 dB misses by 2 and is refitted on 80 and 65 dB: the first best is again gain -20.
+                      RefitCase{"plus2At80", {0, 0, 2}, {0, 0, 0}, 11, {30, 45, 60}, 11, {30, 45, 60}},
+                      // The first refit point (channel 0, 80 dB) sets the refit level for all: channel 1 is
+                      // refitted on 80 and 65 dB, where gain -20 dB fits exactly, and its -2 dB is dropped.
+                      RefitCase{"refitLevelDecidedOnce", {0, 0, 2}, {-2, 0, 0}, 11, {30, 45, 60}, 11, {30, 45, 60}}),
     [](const ::testing::TestParamInfo<RefitCase>& info) { return info.param.name; });
 
-TEST_F(KestaTrcKernelTest, NaNTargetGivesCandidateOne)
-{
+TEST_F(KestaTrcKernelTest, NaNTargetGivesCandidateOne) {
     change[2][0] = nan;
-    change[5][1] = 2;  // residual NaN elsewhere must not disturb other channels
+    change[5][1] = 2; // residual NaN elsewhere must not disturb other channels
     change[5][0] = 2;
     change[5][2] = 2;
     run();
@@ -249,8 +232,7 @@ TEST_F(KestaTrcKernelTest, NaNTargetGivesCandidateOne)
     expectChannel(0, 11, 1, 1, 30, 45, 60);
 }
 
-TEST_F(KestaTrcKernelTest, InputsMayShareStorageWithOutputs)
-{
+TEST_F(KestaTrcKernelTest, InputsMayShareStorageWithOutputs) {
     change[0][0] = -2;
     kestaTrcKernel(o, p, e, t, r, m, in, ymax0, change, b, ymax0, curve, o, p, e, t, r);
     EXPECT_EQ(e[0], 10);
@@ -259,4 +241,4 @@ TEST_F(KestaTrcKernelTest, InputsMayShareStorageWithOutputs)
     EXPECT_EQ(curve[0][0], 28);
 }
 
-}  // namespace
+} // namespace

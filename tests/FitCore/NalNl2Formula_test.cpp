@@ -1,13 +1,14 @@
 // NAL-NL2 targets in this process, against the recording prescription stand-in.
 #include "FitCore/Data/AlgorithmDataHelper.h"
-#include "tests/support/LogCapture.h"
 #include "FitCore/Dll/NL2LibraryHelper.h"
 #include "FitCore/formula/FormulaNalNL2.h"
 #include "Tools/Tools/LogService.h"
+#include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
 
+#include "tests/support/StrictEnvelope.h"
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -19,7 +20,6 @@
 #include <string>
 #include <unistd.h>
 #include <vector>
-#include "tests/support/StrictEnvelope.h"
 
 namespace fs = std::filesystem;
 
@@ -70,9 +70,7 @@ protected:
         DataHelper::resetInstanceForTests();
         log_ = std::make_unique<LogCapture>();
     }
-    void TearDown() override {
-        log_.reset();
-    }
+    void TearDown() override { log_.reset(); }
 
     static std::string call(const char* request) {
         char* response = nullptr;
@@ -89,7 +87,8 @@ protected:
     static std::vector<std::string> calls() {
         std::vector<std::string> found;
         std::istringstream in(hooks_.callLog());
-        for (std::string line; std::getline(in, line);) found.push_back(line);
+        for (std::string line; std::getline(in, line);)
+            found.push_back(line);
         return found;
     }
     static std::string firstCall(const std::string& function) {
@@ -119,36 +118,38 @@ public:
     }
     std::string text() const {
         std::string text = "{";
-        for (const auto& [key, json] : members_) text += (text.size() > 1 ? ",\"" : "\"") + key + "\":" + json;
+        for (const auto& [key, json] : members_)
+            text += (text.size() > 1 ? ",\"" : "\"") + key + "\":" + json;
         return text + "}";
     }
 
 private:
-    std::vector<std::pair<std::string, std::string>> members_ = {
-        {"dateOfBirth", "19800101"}, {"gender", "1"}, {"exp", "2"}, {"tonal", "3"}, {"nLevel", "65"},
-        {"ac", "[20,0,40,0,35,45,55,60,65,70,75,80,85]"}};
+    std::vector<std::pair<std::string, std::string>> members_ = {{"dateOfBirth", "19800101"},
+                                                                 {"gender", "1"},
+                                                                 {"exp", "2"},
+                                                                 {"tonal", "3"},
+                                                                 {"nLevel", "65"},
+                                                                 {"ac", "[20,0,40,0,35,45,55,60,65,70,75,80,85]"}};
 };
 
 // Zeros at positions 1 and 3 are not measured, at position 2 they are; "bc" position 8
 // is unmeasured and takes the "ac" value of its group.
-const std::string kMixedAudiogram = Request()
-                                        .with("isGain", "1")
-                                        .with("model", R"("XBTE")")
-                                        .with("bc", "[10,0,0,0,15,-1,25,30,-1,40,45,50,55]")
-                                        .text();
+const std::string kMixedAudiogram =
+    Request().with("isGain", "1").with("model", R"("XBTE")").with("bc", "[10,0,0,0,15,-1,25,30,-1,40,45,50,55]").text();
 
 std::vector<double> points(const std::string& response, const char* axis) {
     rapidjson::Document doc;
     doc.Parse(response.c_str());
     std::vector<double> values;
     if (doc.HasParseError() || !doc.IsObject() || !doc.HasMember("body") || !doc["body"].IsArray()) return values;
-    for (const auto& point : doc["body"].GetArray()) values.push_back(point[axis].GetDouble());
+    for (const auto& point : doc["body"].GetArray())
+        values.push_back(point[axis].GetDouble());
     return values;
 }
 
 // The stand-in's documented gain formula.
-double standinGain(int freq, const std::vector<double>& ac, const std::vector<double>& bc, double level,
-                   int haType, bool child) {
+double standinGain(int freq, const std::vector<double>& ac, const std::vector<double>& bc, double level, int haType,
+                   bool child) {
     const int k = std::clamp(freq / 250, 0, 8);
     double gain = ac[k] / 2.0;
     gain += bc[k] / 4.0;
@@ -161,7 +162,8 @@ double standinGain(int freq, const std::vector<double>& ac, const std::vector<do
 
 std::string joined(const std::vector<std::string>& parts, const char* separator) {
     std::string text;
-    for (size_t i = 0; i < parts.size(); ++i) text += (i ? separator : "") + parts[i];
+    for (size_t i = 0; i < parts.size(); ++i)
+        text += (i ? separator : "") + parts[i];
     return text;
 }
 
@@ -210,14 +212,17 @@ TEST_F(NalNl2FormulaTest, RequestChecksRefuseBeforeTheLibraryIsCalled) {
          init + "Error parameter bc"},
         {"dateOfBirth not a number", R"({"dateOfBirth":"abc","gender":1,"exp":1,"tonal":1,"nLevel":1,"ac":[]})",
          kException, failed},
-        {"dateOfBirth out of range",
-         R"({"dateOfBirth":"99999999999","gender":1,"exp":1,"tonal":1,"nLevel":1,"ac":[]})", kException, failed},
+        {"dateOfBirth out of range", R"({"dateOfBirth":"99999999999","gender":1,"exp":1,"tonal":1,"nLevel":1,"ac":[]})",
+         kException, failed},
         // "isGain" is read before "ac" is checked, the integers before its length.
-        {"isGain not a number, ac not an array", Request().with("isGain", R"("x")").with("ac", "{}").text(), kException, failed},
+        {"isGain not a number, ac not an array", Request().with("isGain", R"("x")").with("ac", "{}").text(), kException,
+         failed},
         {"gender not a number, ac of 12",
          R"({"dateOfBirth":1,"gender":"x","exp":1,"tonal":1,"nLevel":1,"ac":)" + ac12 + "}", kException, failed},
-        {"ac value not a number", Request().with("ac", R"([20,20,20,20,"x",20,20,20,20,20,20,20,20])").text(), kException, failed},
-        {"bc value not a number", Request().with("bc", R"([20,20,20,20,20,20,20,20,20,20,20,20,"x"])").text(), kException, failed},
+        {"ac value not a number", Request().with("ac", R"([20,20,20,20,"x",20,20,20,20,20,20,20,20])").text(),
+         kException, failed},
+        {"bc value not a number", Request().with("bc", R"([20,20,20,20,20,20,20,20,20,20,20,20,"x"])").text(),
+         kException, failed},
     };
     for (const CheckCase& c : cases) {
         log_->clear();
@@ -256,7 +261,8 @@ TEST_F(NalNl2FormulaTest, LibraryGetsTheReducedAudiogramAndTheFixedSettings) {
     for (int i = 0; i < 19; ++i) {
         const int centre = i < 18 ? 105 + 100 * i : 5;
         expected.push_back("GainAt_NL2 freq=" + std::to_string(centre) + " a2=2 " + ac + " " + bc +
-                           " level=65 a6=0 channels=18 a8=0 a9=1 ac2=" + acValues + " a11=1 a12=0 a13=0 haType=5 a15=2 "
+                           " level=65 a6=0 channels=18 a8=0 a9=1 ac2=" + acValues +
+                           " a11=1 a12=0 a13=0 haType=5 a15=2 "
                            "a16=1 a17=0");
     }
     EXPECT_EQ(calls(), expected);
@@ -264,21 +270,25 @@ TEST_F(NalNl2FormulaTest, LibraryGetsTheReducedAudiogramAndTheFixedSettings) {
 
 TEST_F(NalNl2FormulaTest, AnswersNineteenPointsAtTheThirdOctaveFrequencies) {
     const std::vector<double> ac = {30, 35, 50, 60, 65, 70, 75, 80, 85};
-    const std::string gains = call(Request().with("isGain", "1").with("model", R"("XBTE")").with("dateOfBirth", "99990101").text().c_str());
+    const std::string gains =
+        call(Request().with("isGain", "1").with("model", R"("XBTE")").with("dateOfBirth", "99990101").text().c_str());
     const std::vector<double> frequencies = {125,  160,  200,  250,  315,  400,  500,  630,  800, 1000,
                                              1250, 1600, 2000, 2500, 3150, 4000, 5000, 6300, 8000};
     EXPECT_EQ(points(gains, "x"), frequencies) << gains;
     // A birth year in the future is a child; the gain is taken at each channel centre.
     EXPECT_EQ(firstCall("SetAdultChild"), "SetAdultChild 1 99990101");
     std::vector<double> expected;
-    for (int i = 0; i < 19; ++i) expected.push_back(standinGain(i < 18 ? 105 + 100 * i : 5, ac, ac, 65, 5, true));
+    for (int i = 0; i < 19; ++i)
+        expected.push_back(standinGain(i < 18 ? 105 + 100 * i : 5, ac, ac, 65, 5, true));
     EXPECT_EQ(points(gains, "y"), expected) << gains;
     EXPECT_NE(gains.find(R"("x":8000.0,"y":)"), std::string::npos) << gains;
 
     // Without "isGain" each target is the output level: the gain plus the input level.
-    const std::string levels = call(Request().with("nLevel", "50").with("model", R"("XBTE")").with("dateOfBirth", "99990101").text().c_str());
+    const std::string levels =
+        call(Request().with("nLevel", "50").with("model", R"("XBTE")").with("dateOfBirth", "99990101").text().c_str());
     std::vector<double> outputs;
-    for (int i = 0; i < 19; ++i) outputs.push_back(standinGain(i < 18 ? 105 + 100 * i : 5, ac, ac, 50, 5, true) + 50);
+    for (int i = 0; i < 19; ++i)
+        outputs.push_back(standinGain(i < 18 ? 105 + 100 * i : 5, ac, ac, 50, 5, true) + 50);
     EXPECT_EQ(points(levels, "x"), frequencies);
     EXPECT_EQ(points(levels, "y"), outputs) << levels;
 }
@@ -377,7 +387,8 @@ TEST_F(NalNl2FormulaTest, ReductionAveragesTheMeasuredValuesOfEachGroup) {
 TEST_F(NalNl2FormulaTest, TargetsThatJsonCannotHoldAreAnError) {
     for (double bad : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()}) {
         Nl2Request record;
-        for (int i = 0; i < Nl2Request::kPoints; ++i) record.points[i] = {125.0, 1.5};
+        for (int i = 0; i < Nl2Request::kPoints; ++i)
+            record.points[i] = {125.0, 1.5};
         record.points[7].y = bad;
         char* response = nullptr;
         FormulaNalNL2::getInstance().writeResponse(record, response);
@@ -401,14 +412,14 @@ TEST(NalNl2ChildTest, ChildIsFifteenYearsOrYoungerOrBornInTheFuture) {
         bool child;
     };
     const std::vector<AgeCase> cases = {
-        {20130615, true},  // 11 years
-        {20090101, true},  // 15 years
-        {20081231, false}, // 16 years
-        {20300101, true},  // in the future
-        {0, false},        // year 0
-        {2024, true},      // fewer than four digits after the year: the whole text
-        {202, false},      // year 202
-        {-5, false},       // "-5"
+        {20130615, true},         // 11 years
+        {20090101, true},         // 15 years
+        {20081231, false},        // 16 years
+        {20300101, true},         // in the future
+        {0, false},               // year 0
+        {2024, true},             // fewer than four digits after the year: the whole text
+        {202, false},             // year 202
+        {-5, false},              // "-5"
         {-2147483647 - 1, false}, // "-214"
     };
     for (const AgeCase& c : cases) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/StrictEnvelope.h"
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -15,7 +16,6 @@
 #include <string>
 #include <unistd.h>
 #include <vector>
-#include "tests/support/StrictEnvelope.h"
 
 namespace fs = std::filesystem;
 
@@ -85,9 +85,8 @@ struct ProbeResult {
 class NalNl2LoadTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        root_ = fs::temp_directory_path() /
-                ("fitcore-nl2-load-" + std::to_string(getpid()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        root_ = fs::temp_directory_path() / ("fitcore-nl2-load-" + std::to_string(getpid()) + "-" +
+                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(root_);
         fs::create_directories(root_);
     }
@@ -112,7 +111,8 @@ protected:
         FILE* pipe = popen(command.c_str(), "r");
         if (!pipe) return result;
         char buffer[4096];
-        while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) result.output.append(buffer, n);
+        while (size_t n = fread(buffer, 1, sizeof buffer, pipe))
+            result.output.append(buffer, n);
         const int status = pclose(pipe);
         EXPECT_EQ(status, 0) << result.output;
 
@@ -156,7 +156,8 @@ protected:
 
     static size_t count(const std::string& text, const std::string& part) {
         size_t n = 0;
-        for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+        for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+            ++n;
         return n;
     }
 

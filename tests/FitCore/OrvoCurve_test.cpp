@@ -5,8 +5,8 @@
 #include "FitCore/AlgorithmAPI.h"
 #include "FitCore/Data/AlgorithmDataHelper.h"
 #include "FitCore/curve/AlgorithmCurveFactory.h"
-#include "tests/support/LogCapture.h"
 #include "tests/support/FitCoreCopyTest.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/TestFolder.h"
 
 #include <gtest/gtest.h>
@@ -36,14 +36,12 @@ namespace {
 // Parameters o 21 (-20 dB), p 3 (+15 dB), equaliser indexes 1..12 (0 .. -22 dB), band ratios
 // 1.6, 1.6, 2.65, 1.0, threshold index 3, MPO 3 (-8 dB); low cut 2 lowers channel 0, high cut
 // 5 lowers channels 6-7 by 5 dB and 8-11 by 10 dB.
-const char kCfg[] =
-    R"({"input":1,"preamplifier":[2,6],"overGain":20,"fbc":80,"eq":[15,14,13,12,11,10,9,8,7,6,5,4],)"
-    R"("cr":[3,3,5,0],"compreThreshold":2,"expan":0,"lowcut":1,"hightcut":4,"mpo":2,"nr":1})";
+const char kCfg[] = R"({"input":1,"preamplifier":[2,6],"overGain":20,"fbc":80,"eq":[15,14,13,12,11,10,9,8,7,6,5,4],)"
+                    R"("cr":[3,3,5,0],"compreThreshold":2,"expan":0,"lowcut":1,"hightcut":4,"mpo":2,"nr":1})";
 
-const char kYnl2[] =
-    R"([[48,49,50,51,52,53,54,55,56,55,54,53,52,51,50,49,48,47,46],)"
-    R"([60,61,62,64,65,66,67,68,69,68,67,66,65,64,63,62,61,60,59],)"
-    R"([72,73,74,75,76,77,78,79,80,79,78,77,76,75,74,73,72,71,70]])";
+const char kYnl2[] = R"([[48,49,50,51,52,53,54,55,56,55,54,53,52,51,50,49,48,47,46],)"
+                     R"([60,61,62,64,65,66,67,68,69,68,67,66,65,64,63,62,61,60,59],)"
+                     R"([72,73,74,75,76,77,78,79,80,79,78,77,76,75,74,73,72,71,70]])";
 
 const char kNoChangeCurve[] = "[[53,72,69,69,66,66,64,59,47,35,30,39],[71,85,82,82,78,78,75,70,62,50,45,54],"
                               "[80,95,91,91,83,83,81,76,77,65,60,69]]";
@@ -71,7 +69,8 @@ std::string whole(const Value& value) {
         return std::to_string(static_cast<long long>(value.GetDouble()));
     }
     std::string out = "[";
-    for (rapidjson::SizeType i = 0; i < value.Size(); ++i) out += (i ? "," : "") + whole(value[i]);
+    for (rapidjson::SizeType i = 0; i < value.Size(); ++i)
+        out += (i ? "," : "") + whole(value[i]);
     return out + "]";
 }
 
@@ -80,7 +79,8 @@ std::string oneChange(int level, int channel, int value) {
     std::string rows = "[";
     for (int row = 0; row < 3; ++row) {
         rows += row ? ",[" : "[";
-        for (int i = 0; i < 12; ++i) rows += (i ? "," : "") + std::to_string(row == 2 - level && i == channel ? value : 0);
+        for (int i = 0; i < 12; ++i)
+            rows += (i ? "," : "") + std::to_string(row == 2 - level && i == channel ? value : 0);
         rows += "]";
     }
     return rows + "]";
@@ -117,8 +117,10 @@ protected:
         char* response = nullptr;
         const std::string request = text(request_);
         AlgorithmAPI api;
-        if (newFitting) api.newFitting(request.c_str(), response);
-        else api.curveData(request.c_str(), response);
+        if (newFitting)
+            api.newFitting(request.c_str(), response);
+        else
+            api.curveData(request.c_str(), response);
         std::string answer = response ? response : "<null>";
         std::free(response);
         answer_ = parsed(answer);
@@ -151,7 +153,8 @@ const char kAnswer[] = "Algorithm::Orvo::AlgorithmCurve::toResponse|";
 
 std::vector<std::string> prefixed(const char* function, const std::vector<std::string>& lines) {
     std::vector<std::string> out;
-    for (const std::string& line : lines) out.push_back(function + line);
+    for (const std::string& line : lines)
+        out.push_back(function + line);
     return out;
 }
 
@@ -184,11 +187,13 @@ TEST_F(OrvoCurveTest, NoChangeAnswersTheRequestsSettingsAndTheirPlottedCurve) {
               prefixed(kTrc, {"Curve Before eq:[ 1    2    3    4    5    6    7    8    9    10   11   12  ]"}));
     // Before the plot: channel 0 without its 5 dB at 50 dB and low cut, channels 6-11 without
     // the high cut.
-    EXPECT_EQ(logLines("warning", "Curve data y_record[0]"),
-              prefixed(kPlot, {"Curve data y_record[0]:[ 63   72   69   69   66   66   69   64   57   45   40   49  ]"}));
+    EXPECT_EQ(
+        logLines("warning", "Curve data y_record[0]"),
+        prefixed(kPlot, {"Curve data y_record[0]:[ 63   72   69   69   66   66   69   64   57   45   40   49  ]"}));
     EXPECT_EQ(logLines("info", "Orvo Curve"), prefixed(kPlot, {"Orvo Curve poltfitHandle"}));
-    EXPECT_EQ(logLines("warning", "Curve After Change"),
-              prefixed(kAnswer, {"Curve After Change,model:[TZ4N],overGain:[21],preamplifier:[3],ct:[3],cr:[4,4,6,1]"}));
+    EXPECT_EQ(
+        logLines("warning", "Curve After Change"),
+        prefixed(kAnswer, {"Curve After Change,model:[TZ4N],overGain:[21],preamplifier:[3],ct:[3],cr:[4,4,6,1]"}));
     EXPECT_TRUE(logLines("debug", "Params Change").empty());
     EXPECT_TRUE(logLines("error").empty());
 }
@@ -205,18 +210,33 @@ TEST_F(OrvoCurveTest, OneChangePerLevel) {
     const Case cases[] = {
         // Channel 2 reaches 50 dB + 4 only with the largest gain, and picks ratio 2.65 for the
         // louder levels; band 1 moves to the ceiling of (6 + 4) / 2.
-        {"+4 dB at 50 dB", 0, 2, 4, "[15,14,15,12,11,10,9,8,7,6,5,4]", "[3,4,5,0]",
+        {"+4 dB at 50 dB",
+         0,
+         2,
+         4,
+         "[15,14,15,12,11,10,9,8,7,6,5,4]",
+         "[3,4,5,0]",
          "[[53,72,73,69,66,66,64,59,47,35,30,39],[71,85,85,82,78,78,75,70,62,50,45,54],"
          "[80,95,90,91,83,83,81,76,77,65,60,69]]",
          {"Params Change eq[2]:3 to 1", "Params Change cr[1]:4 to 5"}},
         // Missed by exactly 2 dB, so refitted on 65 dB and the nearer other level: ratio 1.6
         // meets 65 dB (80 dB follows it down); band 3 moves to the ceiling of (1 + 4 + 1 + 1) / 4.
-        {"-2 dB at 65 dB", 1, 9, -2, "[15,14,13,12,11,10,9,8,7,6,5,4]", "[3,3,5,1]",
+        {"-2 dB at 65 dB",
+         1,
+         9,
+         -2,
+         "[15,14,13,12,11,10,9,8,7,6,5,4]",
+         "[3,3,5,1]",
          "[[53,72,69,69,66,66,64,59,47,35,30,39],[71,85,82,82,78,78,75,70,62,48,45,54],"
          "[80,95,91,91,83,83,81,76,77,58,60,69]]",
          {"Params Change cr[3]:1 to 2"}},
         // Ratio 2.0 on channel 5; band 2 moves to the floor of (6 + 5 + 6 + 6) / 4.
-        {"+3 dB at 80 dB", 2, 5, 3, "[15,14,13,12,11,10,9,8,7,6,5,4]", "[3,3,4,0]",
+        {"+3 dB at 80 dB",
+         2,
+         5,
+         3,
+         "[15,14,13,12,11,10,9,8,7,6,5,4]",
+         "[3,3,4,0]",
          "[[53,72,69,69,66,66,64,59,47,35,30,39],[71,85,82,82,78,79,75,70,62,50,45,54],"
          "[80,95,91,91,83,86,81,76,77,65,60,69]]",
          {"Params Change cr[2]:6 to 5"}},
@@ -268,22 +288,20 @@ TEST_F(OrvoCurveTest, NewFittingAnswersTheFittedSettingsAgainstTheRequest) {
               prefixed("Algorithm::Orvo::AlgorithmCurve::newFittingDataHandle|",
                        {"New Fitting,model:[TZ4N],overGain:[22],preamplifier:[3],ct:[2],cr:[3,6,3,3],mpo:[1]",
                         "New Fitting eq:[ 6    11   10   12   12   13   16   14   12   8    7    12  ]"}));
-    EXPECT_EQ(logLines("debug", "NewFit progress"),
-              prefixed("Algorithm::Orvo::AlgorithmCurve::newFittingDataHandle|", {"NewFit progress:Gen NewFit data Success"}));
+    EXPECT_EQ(logLines("debug", "NewFit progress"), prefixed("Algorithm::Orvo::AlgorithmCurve::newFittingDataHandle|",
+                                                             {"NewFit progress:Gen NewFit data Success"}));
     // "before" is the request's configuration again.
     EXPECT_EQ(logLines("warning", "Curve Before Change"),
               prefixed(kTrc, {"Curve Before Change,model:[TZ4N],overGain:[21],preamplifier:[3],ct:[3],cr:[4,4,6,1],"
                               "mpo:[3],lcut:[2],hcut:[5]"}));
-    EXPECT_EQ(logLines("debug", "Params Change"),
-              prefixed(kChanges, {"Params Change eq[0]:1 to 6",       "Params Change eq[1]:2 to 11",
-                                  "Params Change eq[2]:3 to 10",      "Params Change eq[3]:4 to 12",
-                                  "Params Change eq[4]:5 to 12",      "Params Change eq[5]:6 to 13",
-                                  "Params Change eq[6]:7 to 16",      "Params Change eq[7]:8 to 14",
-                                  "Params Change eq[8]:9 to 12",      "Params Change eq[9]:10 to 8",
-                                  "Params Change eq[10]:11 to 7",
-                                  "Params Change cr[0]:4 to 3",       "Params Change cr[1]:4 to 6",
-                                  "Params Change cr[2]:6 to 3",       "Params Change cr[3]:1 to 3",
-                                  "Params Change overGain:21 to 22",  "Params Change ct:3 to 2"}));
+    EXPECT_EQ(
+        logLines("debug", "Params Change"),
+        prefixed(kChanges, {"Params Change eq[0]:1 to 6", "Params Change eq[1]:2 to 11", "Params Change eq[2]:3 to 10",
+                            "Params Change eq[3]:4 to 12", "Params Change eq[4]:5 to 12", "Params Change eq[5]:6 to 13",
+                            "Params Change eq[6]:7 to 16", "Params Change eq[7]:8 to 14", "Params Change eq[8]:9 to 12",
+                            "Params Change eq[9]:10 to 8", "Params Change eq[10]:11 to 7", "Params Change cr[0]:4 to 3",
+                            "Params Change cr[1]:4 to 6", "Params Change cr[2]:6 to 3", "Params Change cr[3]:1 to 3",
+                            "Params Change overGain:21 to 22", "Params Change ct:3 to 2"}));
 }
 
 TEST_F(OrvoCurveTest, NewFittingDefaultsStayWhereTheCfgHasNoArray) {
@@ -306,7 +324,8 @@ TEST_F(OrvoCurveTest, NewFittingDefaultsStayWhereTheCfgHasNoArray) {
     EXPECT_EQ(logLines("warning", "Curve Before eq"),
               prefixed(kTrc, {"Curve Before eq:[ 4    4    4    4    4    4    4    4    4    5    6    9   ]"}));
     EXPECT_EQ(logLines("debug", "Params Change overGain"), prefixed(kChanges, {"Params Change overGain:1 to 22"}));
-    EXPECT_EQ(logLines("debug", "Params Change preamplifier"), prefixed(kChanges, {"Params Change preamplifier:5 to 3"}));
+    EXPECT_EQ(logLines("debug", "Params Change preamplifier"),
+              prefixed(kChanges, {"Params Change preamplifier:5 to 3"}));
 }
 
 TEST_F(OrvoCurveTest, CodesWithoutATableEntryAreRefused) {
@@ -316,9 +335,9 @@ TEST_F(OrvoCurveTest, CodesWithoutATableEntryAreRefused) {
     const std::string convert = "TransferHelper::JsonToOrvoMode|Incorrect parameter:";
     struct Case {
         const char* path;
-        const char* value;   // JSON
-        const char* answer;  // nullptr: answered 200
-        std::string error;   // the err line; empty: none
+        const char* value;  // JSON
+        const char* answer; // nullptr: answered 200
+        std::string error;  // the err line; empty: none
     };
     const Case cases[] = {
         {"/cfg/cr/2", "7", refused, init + "cr"},
@@ -335,8 +354,9 @@ TEST_F(OrvoCurveTest, CodesWithoutATableEntryAreRefused) {
         {"/cfg/eq/3", "\"x\"", failed, ""},
         // The largest codes with an entry; the second pre-amplifier byte, "mpo", "lowcut" and
         // "hightcut" enter no table.
-        {"/cfg", R"({"input":1,"preamplifier":[7,255],"overGain":47,"fbc":80,"eq":[15,0,15,0,15,0,15,0,15,0,15,0],)"
-                 R"("cr":[6,6,6,6],"compreThreshold":6,"expan":0,"lowcut":255,"hightcut":255,"mpo":255,"nr":1})",
+        {"/cfg",
+         R"({"input":1,"preamplifier":[7,255],"overGain":47,"fbc":80,"eq":[15,0,15,0,15,0,15,0,15,0,15,0],)"
+         R"("cr":[6,6,6,6],"compreThreshold":6,"expan":0,"lowcut":255,"hightcut":255,"mpo":255,"nr":1})",
          nullptr, ""},
     };
     for (const Case& c : cases) {
@@ -356,7 +376,8 @@ TEST_F(OrvoCurveTest, CodesWithoutATableEntryAreRefused) {
             for (const std::string& line : logLines("error")) {
                 if (line.find("Incorrect parameter") != std::string::npos) errors.push_back(line);
             }
-            EXPECT_EQ(errors, c.error.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.error}) << label;
+            EXPECT_EQ(errors, c.error.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.error})
+                << label;
             if (c.answer) {
                 EXPECT_TRUE(logLines("warning", "Curve Before").empty()) << label;
             }
@@ -385,7 +406,8 @@ TEST_F(OrvoCurveExportTest, CurveRequestWithTheModelsTables) {
     ASSERT_EQ(answer["code"].GetInt(), 200) << text(answer);
     const Value& body = answer["body"];
     std::vector<std::string> members;
-    for (const auto& member : body.GetObject()) members.push_back(member.name.GetString());
+    for (const auto& member : body.GetObject())
+        members.push_back(member.name.GetString());
     EXPECT_EQ(members, (std::vector<std::string>{"protocolIndexs", "cfg", "yMax", "curve", "curveGain", "ratio"}));
     EXPECT_EQ(whole(body["cfg"]["cr"]), "[3,3,4,0]");
     EXPECT_EQ(whole(body["curve"]), "[[55,73,70,69,67,67,64,59,47,36,31,39],[73,86,83,82,79,79,76,71,62,51,46,54],"
@@ -393,8 +415,8 @@ TEST_F(OrvoCurveExportTest, CurveRequestWithTheModelsTables) {
     EXPECT_EQ(whole(body["yMax"]), "[102,104,102,102,101,103,105,102,97,91,88,90]");
     EXPECT_NE(log("warn").find("Curve Before Change,model:[OV12P],overGain:[21]"), std::string::npos);
 
-    const Document refused = call("newFitting", std::string(R"({"chipType":0,"mode":0,"ynl2":)") + kYnl2 +
-                                                    R"(,"cfg":{"cr":[3,3,9,0]}})");
+    const Document refused =
+        call("newFitting", std::string(R"({"chipType":0,"mode":0,"ynl2":)") + kYnl2 + R"(,"cfg":{"cr":[3,3,9,0]}})");
     EXPECT_EQ(text(refused), R"({"code":400,"msg":"request params has error","body":""})");
     EXPECT_NE(log("err").find("Incorrect parameter:cr"), std::string::npos);
 }

@@ -11,12 +11,11 @@ constexpr double inputLevel[3] = {50, 65, 80};
 
 struct PlotCall {
     double curve[12][3];
-    double lowcut = 0, hightcut = 0;  // no cut
+    double lowcut = 0, hightcut = 0; // no cut
     double plotGain[12][3], fineGain[65][3], plotCurve[12][3], fineCurve[65][3];
 
     // Flat at 70, 80 and 90 dB.
-    PlotCall()
-    {
+    PlotCall() {
         for (auto& channel : curve) {
             channel[0] = 70;
             channel[1] = 80;
@@ -27,15 +26,14 @@ struct PlotCall {
     void run() { orvoPlotKernel(curve, lowcut, hightcut, plotGain, fineGain, plotCurve, fineCurve); }
 };
 
-TEST(OrvoPlotKernel, FlatCurveWithoutCuts)
-{
+TEST(OrvoPlotKernel, FlatCurveWithoutCuts) {
     for (double noCut : {0.0, 8.0, 1.5, -1.0}) {
         SCOPED_TRACE(noCut);
         PlotCall call;
         call.lowcut = noCut;
         call.hightcut = noCut == 8.0 ? 7.0 : noCut;
         call.run();
-        EXPECT_EQ(call.curve[0][0], 65);  // lowered in the caller's array
+        EXPECT_EQ(call.curve[0][0], 65); // lowered in the caller's array
         for (int i = 0; i < 12; ++i)
             for (int level = 0; level < 3; ++level) {
                 const double expected = i == 0 && level == 0 ? 65 : 70 + 10 * level;
@@ -44,8 +42,10 @@ TEST(OrvoPlotKernel, FlatCurveWithoutCuts)
             }
         // Level 65 dB: flat, falling by 0.75 dB per point over points 3..0 and 62..64.
         const double lead[4] = {77, 77.75, 78.5, 79.25};
-        for (int point = 0; point < 4; ++point) EXPECT_EQ(call.fineCurve[point][1], lead[point]);
-        for (int point = 4; point <= 61; ++point) EXPECT_EQ(call.fineCurve[point][1], 80) << point;
+        for (int point = 0; point < 4; ++point)
+            EXPECT_EQ(call.fineCurve[point][1], lead[point]);
+        for (int point = 4; point <= 61; ++point)
+            EXPECT_EQ(call.fineCurve[point][1], 80) << point;
         EXPECT_EQ(call.fineCurve[62][1], 79.25);
         EXPECT_EQ(call.fineCurve[63][1], 78.5);
         EXPECT_EQ(call.fineCurve[64][1], 77.75);
@@ -57,23 +57,24 @@ TEST(OrvoPlotKernel, FlatCurveWithoutCuts)
     }
 }
 
-TEST(OrvoPlotKernel, InterpolatesBetweenChannels)
-{
+TEST(OrvoPlotKernel, InterpolatesBetweenChannels) {
     PlotCall call;
     const double value[12] = {60, 72, 66, 69, 75, 78, 81, 80, 79, 70, 70, 64};
-    for (int i = 0; i < 12; ++i) call.curve[i][2] = value[i];
+    for (int i = 0; i < 12; ++i)
+        call.curve[i][2] = value[i];
     call.run();
     auto fine = [&](int point) { return call.fineCurve[point][2]; };
     EXPECT_EQ(fine(0), 57);
-    EXPECT_EQ(fine(10), 6 * ((72.0 - 60) / 12) + 60);  // 66
-    EXPECT_EQ(fine(22), 6 * ((66.0 - 72) / 12) + 72);  // 69
-    EXPECT_EQ(fine(31), 3 * ((69.0 - 66) / 6) + 66);   // 67.5
-    EXPECT_EQ(fine(42), 2 * ((78.0 - 75) / 3) + 75);   // 77
-    EXPECT_EQ(fine(44), 1 * ((81.0 - 78) / 3) + 78);   // 79
-    EXPECT_EQ(fine(60), 2 * ((64.0 - 70) / 3) + 70);   // 66
+    EXPECT_EQ(fine(10), 6 * ((72.0 - 60) / 12) + 60); // 66
+    EXPECT_EQ(fine(22), 6 * ((66.0 - 72) / 12) + 72); // 69
+    EXPECT_EQ(fine(31), 3 * ((69.0 - 66) / 6) + 66);  // 67.5
+    EXPECT_EQ(fine(42), 2 * ((78.0 - 75) / 3) + 75);  // 77
+    EXPECT_EQ(fine(44), 1 * ((81.0 - 78) / 3) + 78);  // 79
+    EXPECT_EQ(fine(60), 2 * ((64.0 - 70) / 3) + 70);  // 66
     EXPECT_EQ(fine(62), 63.25);
     EXPECT_EQ(fine(64), 61.75);
-    for (int i = 0; i < 12; ++i) EXPECT_DOUBLE_EQ(call.plotCurve[i][2], value[i]) << i;
+    for (int i = 0; i < 12; ++i)
+        EXPECT_DOUBLE_EQ(call.plotCurve[i][2], value[i]) << i;
     EXPECT_EQ(call.fineGain[31][2], 67.5 - 80);
 }
 
@@ -85,8 +86,7 @@ struct CutCase {
 
 class OrvoPlotCut : public ::testing::TestWithParam<CutCase> {};
 
-TEST_P(OrvoPlotCut, LowersTheChannelsOfItsSegments)
-{
+TEST_P(OrvoPlotCut, LowersTheChannelsOfItsSegments) {
     const CutCase& k = GetParam();
     PlotCall plain, cut;
     plain.run();
@@ -101,19 +101,17 @@ TEST_P(OrvoPlotCut, LowersTheChannelsOfItsSegments)
         }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, OrvoPlotCut,
-    ::testing::Values(CutCase{1, 0, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
-                      CutCase{2, 0, {5, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
-                      CutCase{3, 0, {10, 5, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
-                      CutCase{7, 0, {30, 25, 15, 10, 5, 5, 0, 0, 0, 0, 0, 0}},
-                      CutCase{0, 6, {0, 0, 0, 0, 0, 0, 0, 0, 5, 5, 5, 5}},
-                      CutCase{0, 4, {0, 0, 0, 0, 0, 5, 10, 10, 15, 15, 15, 15}},
-                      CutCase{0, 1, {0, 0, 0, 5, 15, 20, 25, 25, 30, 30, 30, 30}},
-                      CutCase{7, 1, {30, 25, 15, 15, 20, 25, 25, 25, 30, 30, 30, 30}}));
+INSTANTIATE_TEST_SUITE_P(Cases, OrvoPlotCut,
+                         ::testing::Values(CutCase{1, 0, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+                                           CutCase{2, 0, {5, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+                                           CutCase{3, 0, {10, 5, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+                                           CutCase{7, 0, {30, 25, 15, 10, 5, 5, 0, 0, 0, 0, 0, 0}},
+                                           CutCase{0, 6, {0, 0, 0, 0, 0, 0, 0, 0, 5, 5, 5, 5}},
+                                           CutCase{0, 4, {0, 0, 0, 0, 0, 5, 10, 10, 15, 15, 15, 15}},
+                                           CutCase{0, 1, {0, 0, 0, 5, 15, 20, 25, 25, 30, 30, 30, 30}},
+                                           CutCase{7, 1, {30, 25, 15, 15, 20, 25, 25, 25, 30, 30, 30, 30}}));
 
-TEST(OrvoPlotKernel, CutsReachPointsBetweenChannels)
-{
+TEST(OrvoPlotKernel, CutsReachPointsBetweenChannels) {
     PlotCall plain, cut;
     plain.run();
     cut.lowcut = 7;
@@ -122,7 +120,7 @@ TEST(OrvoPlotKernel, CutsReachPointsBetweenChannels)
     const struct {
         int point;
         double drop;
-    } points[] = {{0, 35}, {2, 35}, {3, 30}, {15, 30}, {21, 25}, {22, 20}, {27, 20}, {31, 20},
+    } points[] = {{0, 35},  {2, 35},  {3, 30},  {15, 30}, {21, 25}, {22, 20}, {27, 20}, {31, 20},
                   {35, 15}, {36, 20}, {39, 20}, {41, 20}, {45, 25}, {50, 25}, {64, 30}};
     for (const auto& k : points)
         for (int level = 0; level < 3; ++level)
@@ -130,17 +128,16 @@ TEST(OrvoPlotKernel, CutsReachPointsBetweenChannels)
                 << k.point << "/" << level;
 }
 
-TEST(OrvoPlotKernel, PlotCurveMayBeTheInputCurve)
-{
+TEST(OrvoPlotKernel, PlotCurveMayBeTheInputCurve) {
     PlotCall call, separate;
-    for (int i = 0; i < 12; ++i) call.curve[i][1] = separate.curve[i][1] = 60 + 3 * i;
+    for (int i = 0; i < 12; ++i)
+        call.curve[i][1] = separate.curve[i][1] = 60 + 3 * i;
     separate.lowcut = call.lowcut = 3;
     separate.run();
-    orvoPlotKernel(call.curve, call.lowcut, call.hightcut, call.plotGain, call.fineGain, call.curve,
-                   call.fineCurve);
+    orvoPlotKernel(call.curve, call.lowcut, call.hightcut, call.plotGain, call.fineGain, call.curve, call.fineCurve);
     for (int i = 0; i < 12; ++i)
         for (int level = 0; level < 3; ++level)
             EXPECT_EQ(call.curve[i][level], separate.plotCurve[i][level]) << i << "/" << level;
 }
 
-}  // namespace
+} // namespace

@@ -4,8 +4,8 @@
 #include "FitCore/Data/AlgorithmDataHelper.h"
 #include "FitCore/curve/AlgorithmCurveFactory.h"
 #include "FitCore/curve/Zuna/ZunaKernels.h"
-#include "tests/support/LogCapture.h"
 #include "tests/support/FitCoreCopyTest.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/TestFolder.h"
 
 #include <gtest/gtest.h>
@@ -38,10 +38,9 @@ const double kLevelDb[3] = {50, 65, 80};
 const char kRefused[] = R"({"code":400,"msg":"request params has error","body":""})";
 
 // A prescription: 19 points per row, rows at input 50, 65 and 80 dB.
-const char kYnl2[] =
-    R"([[60,61,62,63,64,65,66,67,68,69,70,71,72,73,74,75,74,70,66],)"
-    R"([72,73,74,75,76,77,78,79,80,81,82,83,84,85,86,85,84,81,78],)"
-    R"([82,83,84,85,86,87,88,89,90,91,92,93,94,95,94,93,92,90,88]])";
+const char kYnl2[] = R"([[60,61,62,63,64,65,66,67,68,69,70,71,72,73,74,75,74,70,66],)"
+                     R"([72,73,74,75,76,77,78,79,80,81,82,83,84,85,86,85,84,81,78],)"
+                     R"([82,83,84,85,86,87,88,89,90,91,92,93,94,95,94,93,92,90,88]])";
 
 std::string text(const Value& value) {
     rapidjson::StringBuffer buffer;
@@ -95,8 +94,8 @@ void expectCurvesOfCfg(const Value& body, const Value& requestCfg, int mode, con
         const double limit = (newFitting ? 0 : std::clamp(device["wdrc"][i]["agco"].GetInt(), -24, 0)) + 120.0;
         const double eq = program["eq"][i].GetInt();
         for (int level = 0; level < 3; ++level) {
-            const double y =
-                std::min(limit, bandOutput(band["lower_threshold"].GetInt(), band["low_level_gain"].GetInt(), s, level));
+            const double y = std::min(
+                limit, bandOutput(band["lower_threshold"].GetInt(), band["low_level_gain"].GetInt(), s, level));
             const double curve = (y + in[i]) + eq;
             EXPECT_EQ(body["curve"][level][i].GetDouble(), roundedAway(curve)) << "band " << i << " level " << level;
             EXPECT_EQ(body["curveGain"][level][i].GetDouble(), roundedAway(curve - kLevelDb[level])) << i;
@@ -165,8 +164,10 @@ protected:
         char* response = nullptr;
         const std::string request = text(request_);
         AlgorithmAPI api;
-        if (newFitting) api.newFitting(request.c_str(), response);
-        else api.curveData(request.c_str(), response);
+        if (newFitting)
+            api.newFitting(request.c_str(), response);
+        else
+            api.curveData(request.c_str(), response);
         answer_ = parsed(response ? response : "{}");
         std::free(response);
         static Value none;
@@ -199,7 +200,8 @@ TEST_F(ZunaCurveTest, NoChangeAnswersEachProgramAsSent) {
         const Value& body = run();
         ASSERT_EQ(code(), 200) << mode;
         std::vector<std::string> members;
-        for (const auto& member : body.GetObject()) members.push_back(member.name.GetString());
+        for (const auto& member : body.GetObject())
+            members.push_back(member.name.GetString());
         EXPECT_EQ(members, (std::vector<std::string>{"protocolIndexs", "cfg", "yMax", "curve", "curveGain", "ratio"}));
         EXPECT_EQ(text(body["protocolIndexs"]), "[]") << mode;
         expectCfgAsSent(body["cfg"], request_["cfg"]);
@@ -225,7 +227,8 @@ TEST_F(ZunaCurveTest, OneChangeMovesOneBandOfTheActiveProgram) {
     EXPECT_EQ(band5["lower_threshold"].GetInt(), 65);
     EXPECT_EQ(band5["low_level_gain"].GetInt(), 20);
     EXPECT_EQ(band5["compress_ratio"].GetDouble(), 3.0);
-    for (int mode : {0, 1, 3}) EXPECT_EQ(text(body["cfg"]["program_configs"][mode]), text(request_["cfg"]["program_configs"][mode]));
+    for (int mode : {0, 1, 3})
+        EXPECT_EQ(text(body["cfg"]["program_configs"][mode]), text(request_["cfg"]["program_configs"][mode]));
     expectCurvesOfCfg(body, request_["cfg"], 2, in_, ymax0_);
     // Band 5 at 80 dB: 90 + in 5 + eq -3; band 3 is limited to 96 dB: 96 + in 2 + eq -5.
     EXPECT_EQ(body["curve"][2][5].GetDouble(), 92.0);
@@ -278,18 +281,25 @@ TEST_F(ZunaCurveTest, MpoListSetsAgcoButNotTheOutputLimit) {
     };
     // Program 2 of the fixture has "agco" 0, -1, ..., -15 in bands 0..15.
     std::vector<int> device(kBands);
-    for (int i = 0; i < kBands; ++i) device[i] = -i;
+    for (int i = 0; i < kBands; ++i)
+        device[i] = -i;
     std::vector<int> band5 = device, covered = device;
     band5[5] = -20;
     covered[0] = 0;
     covered[1] = -24;
     covered[2] = -5;
     const Case cases[] = {
-        {"band 5 only", "[0,-1,-2,-3,-4,-20,-6,-7,-8,-9,-10,-11,-12,-13,-14,-15]", band5,
-         R"([{"protocolIndex":25,"channels":[5]}])", {"Params Change agco[5]:-5 to -20"}},
+        {"band 5 only",
+         "[0,-1,-2,-3,-4,-20,-6,-7,-8,-9,-10,-11,-12,-13,-14,-15]",
+         band5,
+         R"([{"protocolIndex":25,"channels":[5]}])",
+         {"Params Change agco[5]:-5 to -20"}},
         {"as the device", "[0,-1,-2,-3,-4,-5,-6,-7,-8,-9,-10,-11,-12,-13,-14,-15]", device, "[]", {}},
         // Truncated toward zero, then clamped; the bands beyond the list keep the device's.
-        {"short", "[3,-30.7,-5.9]", covered, R"([{"protocolIndex":25,"channels":[1,2]}])",
+        {"short",
+         "[3,-30.7,-5.9]",
+         covered,
+         R"([{"protocolIndex":25,"channels":[1,2]}])",
          {"Params Change agco[1]:-1 to -24", "Params Change agco[2]:-2 to -5"}},
         {"empty", "[]", device, "[]", {}},
     };
@@ -301,14 +311,16 @@ TEST_F(ZunaCurveTest, MpoListSetsAgcoButNotTheOutputLimit) {
         const Value& body = run();
         ASSERT_EQ(code(), 200) << c.name;
         std::vector<int> agco;
-        for (int i = 0; i < kBands; ++i) agco.push_back(intAt(body, "/cfg/program_configs/2/wdrc/" + std::to_string(i) + "/agco"));
+        for (int i = 0; i < kBands; ++i)
+            agco.push_back(intAt(body, "/cfg/program_configs/2/wdrc/" + std::to_string(i) + "/agco"));
         EXPECT_EQ(agco, c.agco) << c.name;
         EXPECT_EQ(intAt(body, "/cfg/program_configs/2/wdrc/16/agco"), -16) << c.name;
         EXPECT_EQ(text(body["protocolIndexs"]), c.protocolIndexs) << c.name;
         // Curves and "yMax" keep the limit of the device's "agco".
         expectCurvesOfCfg(body, request_["cfg"], 2, in_, ymax0_);
         std::vector<std::string> expected;
-        for (const std::string& line : c.changes) expected.push_back(kChanges + line);
+        for (const std::string& line : c.changes)
+            expected.push_back(kChanges + line);
         EXPECT_EQ(logLines("debug", "Params Change"), expected) << c.name;
     }
 }
@@ -329,12 +341,15 @@ TEST_F(ZunaCurveTest, NewFittingFollowsTheKernelsAndRestoresTheProgramAsBefore) 
         // The same steps by hand: the new-fitting kernel, then the curve kernel on its result.
         double targets[19][3], change[16][3] = {}, eq[16], mag, phase, agco[16], g[16], T[16], s[16];
         for (int n = 0; n < 19; ++n) {
-            for (int row = 0; row < 3; ++row) targets[n][row] = request_["ynl2"][row][n].GetDouble();
+            for (int row = 0; row < 3; ++row)
+                targets[n][row] = request_["ynl2"][row][n].GetDouble();
         }
         Algorithm::Zuna::zunaNewFitKernel(targets, 0.8, in_, eq, mag, phase, agco, g, T, s);
-        for (int i = 0; withData && i < kBands; ++i) change[i][0] = -3, change[i][2] = 2;
+        for (int i = 0; withData && i < kBands; ++i)
+            change[i][0] = -3, change[i][2] = 2;
         double deviceAgco[16], yMax[16], curve[16][3], TAfter[16], gAfter[16], sAfter[16], phaseAfter, magAfter;
-        for (int i = 0; i < kBands; ++i) deviceAgco[i] = request_["cfg"]["program_configs"][1]["wdrc"][i]["agco"].GetInt();
+        for (int i = 0; i < kBands; ++i)
+            deviceAgco[i] = request_["cfg"]["program_configs"][1]["wdrc"][i]["agco"].GetInt();
         Algorithm::Zuna::zunaTrcKernel(T, g, s, phase, mag, change, in_, ymax0_, eq, agco, yMax, curve, TAfter, gAfter,
                                        sAfter, phaseAfter, magAfter);
         const Value& program = body["cfg"]["program_configs"][1];
@@ -364,7 +379,8 @@ TEST_F(ZunaCurveTest, NewFittingFollowsTheKernelsAndRestoresTheProgramAsBefore) 
 
         const char fit[] = "Algorithm::Zuna::AlgorithmCurve::newFittingDataHandle|";
         EXPECT_EQ(logLines("warning", "New Fitting Change"),
-                  std::vector<std::string>{std::string(fit) + "New Fitting Change,model:[TZ4N],ut:[81],ur:[16],gainPer:[0.8]"});
+                  std::vector<std::string>{std::string(fit) +
+                                           "New Fitting Change,model:[TZ4N],ut:[81],ur:[16],gainPer:[0.8]"});
         // The changes are reported against the request's program.
         EXPECT_EQ(logLines("warning", "Curve Before Change"),
                   std::vector<std::string>{std::string(kTrc) + "Curve Before Change,model:[TZ4N],ut:[82],ur:[16]"});
@@ -383,11 +399,17 @@ TEST_F(ZunaCurveTest, RefusalsAnswer400AndNameTheKey) {
     const std::string program = "/cfg/program_configs/1";
     const Case cases[] = {
         {"no programs", {}, {"/cfg/program_configs"}, std::string(kInit) + "Incorrect parameter:program_configs"},
-        {"programs not an array", {{"/cfg/program_configs", "{}"}}, {},
+        {"programs not an array",
+         {{"/cfg/program_configs", "{}"}},
+         {},
          "TransferHelper::JsonToZunaConfig|Incorrect parameter:program_configs"},
-        {"mode past the programs sent", {{"/cfg/program_configs", "[{},{}]"}, {"/mode", "2"}}, {},
+        {"mode past the programs sent",
+         {{"/cfg/program_configs", "[{},{}]"}, {"/mode", "2"}},
+         {},
          std::string(kInit) + "Incorrect parameter:program_configs"},
-        {"mode 4: beyond the programs of the cfg", {{"/mode", "4"}, {"/cfg/program_configs/4", "{}"}}, {},
+        {"mode 4: beyond the programs of the cfg",
+         {{"/mode", "4"}, {"/cfg/program_configs/4", "{}"}},
+         {},
          std::string(kInit) + "Incorrect parameter:program_configs"},
         {"no afc", {}, {program + "/afc"}, std::string(kInit) + "Incorrect parameter:program->afc"},
         {"afc null", {{program + "/afc", "null"}}, {}, std::string(kInit) + "Incorrect parameter:program->afc"},
@@ -405,8 +427,10 @@ TEST_F(ZunaCurveTest, RefusalsAnswer400AndNameTheKey) {
             request_ = parsed(fixtureRequest());
             set("/mode", "1");
             if (newFitting) set("/ynl2", kYnl2);
-            for (const auto& [path, json] : c.set) set(path, json);
-            for (const std::string& path : c.erase) erase(path);
+            for (const auto& [path, json] : c.set)
+                set(path, json);
+            for (const std::string& path : c.erase)
+                erase(path);
             run(newFitting);
             const std::string label = std::string(c.name) + (newFitting ? " (new fitting)" : "");
             EXPECT_EQ(text(answer_), kRefused) << label;
@@ -449,8 +473,9 @@ TEST_F(ZunaCurveExportTest, CurveAndNewFittingWithTheModelsTables) {
     Document request = parsed(fixtureRequest());
     Pointer("/model").Set(request, "PX-ZN16R");
     Pointer("/mode").Set(request, 2);
-    Pointer("/data").Set(request, parsed("[[0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0],[0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0],"
-                                          "[0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,3]]"),
+    Pointer("/data").Set(request,
+                         parsed("[[0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0],[0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0],"
+                                "[0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,3]]"),
                          request.GetAllocator());
     const Document answer = call("curveData", request);
     ASSERT_EQ(intAt(answer, "/code"), 200) << text(answer);
@@ -465,7 +490,8 @@ TEST_F(ZunaCurveExportTest, CurveAndNewFittingWithTheModelsTables) {
     EXPECT_EQ(intAt(fitted, "/body/cfg/program_configs/2/eq/0"), 0);
 
     Pointer("/mode").Set(request, 4);
-    for (const char* name : {"curveData", "newFitting"}) EXPECT_EQ(text(call(name, request)), kRefused) << name;
+    for (const char* name : {"curveData", "newFitting"})
+        EXPECT_EQ(text(call(name, request)), kRefused) << name;
 }
 
 } // namespace

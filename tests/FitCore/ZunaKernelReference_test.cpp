@@ -1,8 +1,8 @@
 // The kernels against a plain transcription of their steps: one candidate at a time, a full
 // cost list and firstMinimum. Random band values and changes drawn from a few values give ties,
 // refits, output limits and NaN; the results must agree to the last bit.
-#include "FitCore/curve/kernel/KernelSupport.h"
 #include "FitCore/curve/Zuna/ZunaKernels.h"
+#include "FitCore/curve/kernel/KernelSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -21,23 +21,20 @@ constexpr int candidates = 40920;
 
 double slope(int k) { return 1 / (k <= 15 ? 1 + 0.1 * k : 4 - 0.1 * (30 - k)); }
 
-double output(double T, double g, double s, int level)
-{
+double output(double T, double g, double s, int level) {
     if (level == 0) return 50 + g;
     if (level == 1) return T > 65 ? 65 + g : (65 - T) * s + (T + g);
     return (80 - T) * s + (T + g);
 }
 
-void decode(int n, double& T, double& g, double& s)
-{
+void decode(int n, double& T, double& g, double& s) {
     const int k = (n - 1) / 1320, q = (n - 1) % 1320;
     g = q % 66;
     T = q / 66 + 51;
     s = slope(k);
 }
 
-std::vector<double> table(int level)
-{
+std::vector<double> table(int level) {
     std::vector<double> a(candidates);
     for (int n = 1; n <= candidates; ++n) {
         double T, g, s;
@@ -47,18 +44,17 @@ std::vector<double> table(int level)
     return a;
 }
 
-const std::vector<double>& A(int level)
-{
+const std::vector<double>& A(int level) {
     static const std::vector<double> tables[3] = {table(0), table(1), table(2)};
     return tables[level];
 }
 
-int best(const int levels[], const double* target, int terms)
-{
+int best(const int levels[], const double* target, int terms) {
     std::vector<double> cost(candidates);
     for (int n = 0; n < candidates; ++n) {
         cost[n] = std::fabs(target[0] - A(levels[0])[n]);
-        for (int k = 1; k < terms; ++k) cost[n] = cost[n] + std::fabs(target[k] - A(levels[k])[n]);
+        for (int k = 1; k < terms; ++k)
+            cost[n] = cost[n] + std::fabs(target[k] - A(levels[k])[n]);
     }
     return Algorithm::Kernel::firstMinimum(cost.data(), candidates).index;
 }
@@ -70,8 +66,7 @@ struct TrcResult {
 
 void referenceTrc(const double T[16], const double g[16], const double s[16], double phase, double mag,
                   const double change[16][3], const double in[16], const double ymax0[16], const double eq[16],
-                  const double agco[16], TrcResult& out)
-{
+                  const double agco[16], TrcResult& out) {
     out.phase = phase > 80 ? phase : 81;
     out.mag = phase > 80 ? mag : 16;
     double Y[16][3], Tg[16][3];
@@ -88,11 +83,13 @@ void referenceTrc(const double T[16], const double g[16], const double s[16], do
     }
     auto take = [&](int i, int n) {
         decode(n, out.T[i], out.g[i], out.s[i]);
-        for (int l = 0; l < 3; ++l) Y[i][l] = A(l)[n - 1];
+        for (int l = 0; l < 3; ++l)
+            Y[i][l] = A(l)[n - 1];
     };
     if (anyChange) {
         const int all[3] = {0, 1, 2};
-        for (int i = 0; i < 16; ++i) take(i, best(all, Tg[i], 3));
+        for (int i = 0; i < 16; ++i)
+            take(i, best(all, Tg[i], 3));
         std::vector<int> points;
         for (int i = 0; i < 16; ++i)
             for (int l = 0; l < 3; ++l)
@@ -109,7 +106,8 @@ void referenceTrc(const double T[16], const double g[16], const double s[16], do
         }
     }
     bool anyAbove = false;
-    for (int i = 0; i < 16; ++i) anyAbove = anyAbove || ymax0[i] > 120;
+    for (int i = 0; i < 16; ++i)
+        anyAbove = anyAbove || ymax0[i] > 120;
     for (int i = 0; i < 16; ++i) {
         const double M = agco[i] + 120;
         for (int l = 0; l < 3; ++l) {
@@ -122,8 +120,7 @@ void referenceTrc(const double T[16], const double g[16], const double s[16], do
 
 bool sameBits(double x, double y) { return std::memcmp(&x, &y, sizeof x) == 0; }
 
-TEST(ZunaKernelsReferenceTest, CurveKernelMatchesPlainSearch)
-{
+TEST(ZunaKernelsReferenceTest, CurveKernelMatchesPlainSearch) {
     std::mt19937 random(2121);
     const double steps[] = {0, 0, 0, 0, 0, 0, 0.5, -0.5, 1, -1, 2, -2, 2, -2, 2.5, -3, 4, -6, 7, 12};
     std::uniform_int_distribution<int> step(0, sizeof steps / sizeof steps[0] - 1);
@@ -140,7 +137,8 @@ TEST(ZunaKernelsReferenceTest, CurveKernelMatchesPlainSearch)
             eq[i] = offset(random);
             agco[i] = pick(random) == 0 ? nan : agcoDb(random);
             ymax0[i] = 105 + offset(random) * (call % 3 == 0 ? 2 : 1);
-            for (double& c : change[i]) c = call % 6 == 5 ? 0 : steps[step(random)];
+            for (double& c : change[i])
+                c = call % 6 == 5 ? 0 : steps[step(random)];
         }
         if (call == 7) change[3][1] = nan;
         if (call == 8) T[4] = 65.5;
@@ -165,11 +163,10 @@ TEST(ZunaKernelsReferenceTest, CurveKernelMatchesPlainSearch)
         ASSERT_TRUE(sameBits(got.phase, expected.phase)) << call;
         ASSERT_TRUE(sameBits(got.mag, expected.mag)) << call;
     }
-    EXPECT_GT(refits, 0);  // the draw must exercise the refit
+    EXPECT_GT(refits, 0); // the draw must exercise the refit
 }
 
-TEST(ZunaKernelsReferenceTest, NewFitKernelMatchesPlainSearch)
-{
+TEST(ZunaKernelsReferenceTest, NewFitKernelMatchesPlainSearch) {
     const double L[3] = {50, 65, 80};
     std::mt19937 random(2120);
     std::uniform_int_distribution<int> level(0, 120);
@@ -178,18 +175,32 @@ TEST(ZunaKernelsReferenceTest, NewFitKernelMatchesPlainSearch)
     for (double gainPer : gainPers) {
         double target[19][3], in[16];
         for (auto& point : target)
-            for (int l = 0; l < 3; ++l) point[l] = L[l] + level(random) * 0.5 - 10;
-        for (double& x : in) x = offset(random);
+            for (int l = 0; l < 3; ++l)
+                point[l] = L[l] + level(random) * 0.5 - 10;
+        for (double& x : in)
+            x = offset(random);
         double eq[16], agco[16], g[16], T[16], s[16], mag, phase;
         zunaNewFitKernel(target, gainPer, in, eq, mag, phase, agco, g, T, s);
         auto P = [&](int n, int l) { return target[n][l]; };
         for (int i = 0; i < 16; ++i) {
             double Tg[3];
             for (int l = 0; l < 3; ++l) {
-                const double Y[16] = {P(0, l), P(6, l), P(9, l), P(11, l), P(12, l), P(13, l), P(14, l),
-                                      (P(15, l) + P(14, l)) * 0.5, P(15, l), (P(16, l) + P(15, l)) * 0.5, P(16, l),
-                                      (P(17, l) + P(16, l)) * 0.5, (P(17, l) + P(16, l)) * 0.5 + 0.5, P(17, l) - 0.5,
-                                      P(17, l), P(17, l) + 1};
+                const double Y[16] = {P(0, l),
+                                      P(6, l),
+                                      P(9, l),
+                                      P(11, l),
+                                      P(12, l),
+                                      P(13, l),
+                                      P(14, l),
+                                      (P(15, l) + P(14, l)) * 0.5,
+                                      P(15, l),
+                                      (P(16, l) + P(15, l)) * 0.5,
+                                      P(16, l),
+                                      (P(17, l) + P(16, l)) * 0.5,
+                                      (P(17, l) + P(16, l)) * 0.5 + 0.5,
+                                      P(17, l) - 0.5,
+                                      P(17, l),
+                                      P(17, l) + 1};
                 const double G = gainPer * (Y[i] - L[l]);
                 Tg[l] = (G - in[i]) + L[l];
             }
@@ -207,4 +218,4 @@ TEST(ZunaKernelsReferenceTest, NewFitKernelMatchesPlainSearch)
     }
 }
 
-}  // namespace
+} // namespace

@@ -12,8 +12,7 @@ namespace {
 
 const double nan = std::numeric_limits<double>::quiet_NaN();
 
-TEST(ZunaKernelTablesTest, SlopesAndCandidateNumbering)
-{
+TEST(ZunaKernelTablesTest, SlopesAndCandidateNumbering) {
     EXPECT_EQ(zunaCandidateCount, 40920);
     EXPECT_EQ(zunaSlope(0), 1.0);
     EXPECT_EQ(zunaSlope(10), 0.5);
@@ -27,8 +26,13 @@ TEST(ZunaKernelTablesTest, SlopesAndCandidateNumbering)
         double T, g;
         int k;
     };
-    const Case cases[] = {{1, 51, 0, 0}, {66, 51, 65, 0}, {67, 52, 0, 0}, {1320, 70, 65, 0},
-                          {1321, 51, 0, 1}, {40920, 70, 65, 30}, {1 + 3 + 66 * 4 + 1320 * 10, 55, 3, 10}};
+    const Case cases[] = {{1, 51, 0, 0},
+                          {66, 51, 65, 0},
+                          {67, 52, 0, 0},
+                          {1320, 70, 65, 0},
+                          {1321, 51, 0, 1},
+                          {40920, 70, 65, 30},
+                          {1 + 3 + 66 * 4 + 1320 * 10, 55, 3, 10}};
     for (const Case& c : cases) {
         const ZunaSetting setting = zunaCandidateSetting(c.n);
         EXPECT_EQ(setting.T, c.T) << c.n;
@@ -47,8 +51,7 @@ protected:
     double change[16][3] = {};
     double yMax[16], curve[16][3], TAfter[16], gAfter[16], sAfter[16], phaseAfter = 0, magAfter = 0;
 
-    ZunaTrcKernelTest()
-    {
+    ZunaTrcKernelTest() {
         for (int i = 0; i < 16; ++i) {
             T[i] = 51;
             g[i] = 30;
@@ -60,15 +63,13 @@ protected:
         }
     }
 
-    void run()
-    {
-        zunaTrcKernel(T, g, s, phase, mag, change, in, ymax0, eq, agco, yMax, curve, TAfter, gAfter, sAfter,
-                      phaseAfter, magAfter);
+    void run() {
+        zunaTrcKernel(T, g, s, phase, mag, change, in, ymax0, eq, agco, yMax, curve, TAfter, gAfter, sAfter, phaseAfter,
+                      magAfter);
     }
 
     void expectBand(int i, double TExpected, double gExpected, double sExpected, double y50, double y65,
-                    double y80) const
-    {
+                    double y80) const {
         EXPECT_EQ(TAfter[i], TExpected) << "band " << i;
         EXPECT_EQ(gAfter[i], gExpected) << "band " << i;
         EXPECT_EQ(sAfter[i], sExpected) << "band " << i;
@@ -77,14 +78,13 @@ protected:
         EXPECT_DOUBLE_EQ(curve[i][2], y80) << "band " << i;
     }
 
-    void expectUntouchedFrom(int first) const
-    {
-        for (int i = first; i < 16; ++i) expectBand(i, 51, 30, 1, 80, 95, 110);
+    void expectUntouchedFrom(int first) const {
+        for (int i = first; i < 16; ++i)
+            expectBand(i, 51, 30, 1, 80, 95, 110);
     }
 };
 
-TEST_F(ZunaTrcKernelTest, ProgramValuesKeptOnlyAbovePhase80)
-{
+TEST_F(ZunaTrcKernelTest, ProgramValuesKeptOnlyAbovePhase80) {
     struct Case {
         double phase, mag, phaseAfter, magAfter;
     };
@@ -99,24 +99,22 @@ TEST_F(ZunaTrcKernelTest, ProgramValuesKeptOnlyAbovePhase80)
     }
 }
 
-TEST_F(ZunaTrcKernelTest, AllChangesZeroKeepTheBandValuesAndGiveTheirCurves)
-{
+TEST_F(ZunaTrcKernelTest, AllChangesZeroKeepTheBandValuesAndGiveTheirCurves) {
     struct Setting {
         double T, g, s, y50, y65, y80;
     };
     const Setting settings[] = {
-        {70, 10, 0.5, 60, 75, 85},          // threshold above 65: linear at 65 dB
-        {60, 20.5, 0.3, 70.5, 82, 86.5},    // off the grid: kept as given
-        {65.5, 0, 0.5, 50, 65, 72.75},      // "above 65" is strict: 65.5 is linear at 65 dB
-        {65, 0, 0.5, 50, 65, 72.5},
-        {60, 20, 1, 70, 85, 100},           // slope 1.0; a search would move it to threshold 51
+        {70, 10, 0.5, 60, 75, 85},                                 // threshold above 65: linear at 65 dB
+        {60, 20.5, 0.3, 70.5, 82, 86.5},                           // off the grid: kept as given
+        {65.5, 0, 0.5, 50, 65, 72.75},                             // "above 65" is strict: 65.5 is linear at 65 dB
+        {65, 0, 0.5, 50, 65, 72.5},      {60, 20, 1, 70, 85, 100}, // slope 1.0; a search would move it to threshold 51
     };
     for (int i = 0; i < 5; ++i) {
         T[i] = settings[i].T;
         g[i] = settings[i].g;
         s[i] = settings[i].s;
     }
-    change[7][1] = -0.0;  // counts as zero
+    change[7][1] = -0.0; // counts as zero
     in[0] = 1.5;
     eq[0] = -2;
     run();
@@ -128,33 +126,33 @@ TEST_F(ZunaTrcKernelTest, AllChangesZeroKeepTheBandValuesAndGiveTheirCurves)
     expectUntouchedFrom(5);
 }
 
-TEST_F(ZunaTrcKernelTest, OutputLimitAndMaximumOutputLine)
-{
+TEST_F(ZunaTrcKernelTest, OutputLimitAndMaximumOutputLine) {
     // Band 0: gain 65 gives (115, 130, 145), limited to 110 by agco -10 before in and eq.
     g[0] = 65;
     agco[0] = -10;
     in[0] = 2;
     eq[0] = -1;
     ymax0[0] = 115;
-    agco[1] = -10;  // ymax0 110 is not above the limit 110
-    agco[2] = -24;  // (80, 95, 110) limited to 96
+    agco[1] = -10; // ymax0 110 is not above the limit 110
+    agco[2] = -24; // (80, 95, 110) limited to 96
     ymax0[2] = 100;
-    agco[3] = nan;  // no limit
+    agco[3] = nan; // no limit
     g[3] = 65;
     ymax0[3] = 130;
-    g[4] = nan;  // a NaN output takes the limit, as a NaN ymax0 does
+    g[4] = nan; // a NaN output takes the limit, as a NaN ymax0 does
     agco[4] = -5;
     run();
     expectBand(0, 51, 65, 1, 111, 111, 111);
     expectBand(1, 51, 30, 1, 80, 95, 110);
     expectBand(2, 51, 30, 1, 80, 95, 96);
     expectBand(3, 51, 65, 1, 115, 130, 145);
-    for (int level = 0; level < 3; ++level) EXPECT_EQ(curve[4][level], 115);
-    EXPECT_EQ(yMax[0], 115);  // some ymax0 above 120 (band 3): every yMax is its ymax0
+    for (int level = 0; level < 3; ++level)
+        EXPECT_EQ(curve[4][level], 115);
+    EXPECT_EQ(yMax[0], 115); // some ymax0 above 120 (band 3): every yMax is its ymax0
     EXPECT_EQ(yMax[2], 100);
     EXPECT_EQ(yMax[3], 130);
 
-    ymax0[3] = 120;  // none above 120: yMax = min(ymax0, 120 + agco)
+    ymax0[3] = 120; // none above 120: yMax = min(ymax0, 120 + agco)
     run();
     EXPECT_EQ(yMax[0], 110);
     EXPECT_EQ(yMax[1], 110);
@@ -168,10 +166,9 @@ TEST_F(ZunaTrcKernelTest, OutputLimitAndMaximumOutputLine)
 
 // With a search running, a band without changes may move to the first candidate with the same
 // outputs: smallest slope index, then threshold, then gain.
-TEST_F(ZunaTrcKernelTest, SearchFindsExactFitsAndFirstEquivalentCandidates)
-{
-    change[15][0] = change[15][1] = change[15][2] = 1;  // gain 31
-    T[0] = 60;  // slope 1.0: every threshold gives the same outputs
+TEST_F(ZunaTrcKernelTest, SearchFindsExactFitsAndFirstEquivalentCandidates) {
+    change[15][0] = change[15][1] = change[15][2] = 1; // gain 31
+    T[0] = 60;                                         // slope 1.0: every threshold gives the same outputs
     g[0] = 20;
     // (80, 90, 97.5): threshold 55 at slope 0.5 is the only exact fit.
     change[1][1] = -5;
@@ -185,7 +182,8 @@ TEST_F(ZunaTrcKernelTest, SearchFindsExactFitsAndFirstEquivalentCandidates)
     expectBand(0, 51, 20, 1, 70, 85, 100);
     expectBand(1, 55, 30, 0.5, 80, 90, 97.5);
     expectBand(15, 51, 31, 1, 81, 96, 111);
-    for (int i = 3; i < 15; ++i) expectBand(i, 51, 30, 1, 80, 95, 110);
+    for (int i = 3; i < 15; ++i)
+        expectBand(i, 51, 30, 1, 80, 95, 110);
     expectBand(2, 65, 10, zunaSlope(5), 60, 75, 85);
     EXPECT_EQ(curve[2][2], 85);
 }
@@ -200,8 +198,7 @@ struct RefitCase {
 
 class ZunaTrcKernelRefitTest : public ZunaTrcKernelTest, public ::testing::WithParamInterface<RefitCase> {};
 
-TEST_P(ZunaTrcKernelRefitTest, TwoDecibelMissIsRefittedOnTwoLevels)
-{
+TEST_P(ZunaTrcKernelRefitTest, TwoDecibelMissIsRefittedOnTwoLevels) {
     const RefitCase& c = GetParam();
     for (int level = 0; level < 3; ++level) {
         change[0][level] = c.change0[level];
@@ -228,18 +225,16 @@ INSTANTIATE_TEST_SUITE_P(
         RefitCase{"refitLevelDecidedOnce", {0, 0, 2}, {-2, 0, 0}, 30, {80, 95, 110}, 30, {80, 95, 110}}),
     [](const ::testing::TestParamInfo<RefitCase>& info) { return info.param.name; });
 
-TEST_F(ZunaTrcKernelTest, NaNTargetGivesCandidateOne)
-{
+TEST_F(ZunaTrcKernelTest, NaNTargetGivesCandidateOne) {
     change[2][0] = nan;
     change[5][0] = change[5][1] = change[5][2] = -3;
     run();
-    expectBand(2, 51, 0, 1, 50, 65, 80);  // candidate 1
+    expectBand(2, 51, 0, 1, 50, 65, 80); // candidate 1
     expectBand(5, 51, 27, 1, 77, 92, 107);
     expectBand(0, 51, 30, 1, 80, 95, 110);
 }
 
-TEST_F(ZunaTrcKernelTest, InputsMayShareStorageWithOutputs)
-{
+TEST_F(ZunaTrcKernelTest, InputsMayShareStorageWithOutputs) {
     change[0][0] = change[0][1] = change[0][2] = -2;
     zunaTrcKernel(T, g, s, phase, mag, change, in, ymax0, eq, agco, ymax0, curve, T, g, s, phase, mag);
     EXPECT_EQ(g[0], 28);
@@ -250,4 +245,4 @@ TEST_F(ZunaTrcKernelTest, InputsMayShareStorageWithOutputs)
     EXPECT_EQ(mag, 5);
 }
 
-}  // namespace
+} // namespace

@@ -21,17 +21,7 @@ int aidlink_header_check(void) {
     AidLink_bleClose_fn bleClose_pointer = bleClose;
     AidLink_cancel_fn cancel_pointer = cancel;
     AidLink_connType_fn connType_pointer = connType;
-    return
-        at_pointer != NULL &&
-        version_pointer != NULL &&
-        connStat_pointer != NULL &&
-        setting_pointer != NULL &&
-        scan_pointer != NULL &&
-        data_pointer != NULL &&
-        conn_pointer != NULL &&
-        disc_pointer != NULL &&
-        bleOpen_pointer != NULL &&
-        bleClose_pointer != NULL &&
-        cancel_pointer != NULL &&
-        connType_pointer != NULL;
+    return at_pointer != NULL && version_pointer != NULL && connStat_pointer != NULL && setting_pointer != NULL &&
+           scan_pointer != NULL && data_pointer != NULL && conn_pointer != NULL && disc_pointer != NULL &&
+           bleOpen_pointer != NULL && bleClose_pointer != NULL && cancel_pointer != NULL && connType_pointer != NULL;
 }

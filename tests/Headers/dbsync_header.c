@@ -10,6 +10,5 @@ int dbsync_header_check(void);
 
 int dbsync_header_check(void) {
     DbSync_dataSyn_fn dataSyn_pointer = dataSyn;
-    return
-        dataSyn_pointer != NULL;
+    return dataSyn_pointer != NULL;
 }

@@ -13,9 +13,6 @@ int fitcore_header_check(void) {
     FitCore_newFitting_fn newFitting_pointer = newFitting;
     FitCore_targetCurveData_fn targetCurveData_pointer = targetCurveData;
     FitCore_assistant_fn assistant_pointer = assistant;
-    return
-        curveData_pointer != NULL &&
-        newFitting_pointer != NULL &&
-        targetCurveData_pointer != NULL &&
-        assistant_pointer != NULL;
+    return curveData_pointer != NULL && newFitting_pointer != NULL && targetCurveData_pointer != NULL &&
+           assistant_pointer != NULL;
 }

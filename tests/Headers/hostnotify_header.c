@@ -11,7 +11,5 @@ int hostnotify_header_check(void);
 int hostnotify_header_check(void) {
     HostNotify_listenHandle_fn listenHandle_pointer = listenHandle;
     HostNotify_messageHandle_fn messageHandle_pointer = messageHandle;
-    return
-        listenHandle_pointer != NULL &&
-        messageHandle_pointer != NULL;
+    return listenHandle_pointer != NULL && messageHandle_pointer != NULL;
 }

@@ -30,10 +30,10 @@ int codeOf(const std::string& text) {
 
 struct CallCase {
     const char* name;
-    std::vector<std::string> arguments;  // after the program's name
+    std::vector<std::string> arguments; // after the program's name
     std::string input;
-    int code;    // of the one envelope on standard output
-    int status;  // exit status
+    int code;   // of the one envelope on standard output
+    int status; // exit status
 };
 
 class HostCallTest : public ::testing::TestWithParam<CallCase> {
@@ -58,15 +58,12 @@ TEST_P(HostCallTest, PrintsOnlyTheEnvelopeAndExitsAsAsked) {
 
 INSTANTIATE_TEST_SUITE_P(
     Calls, HostCallTest,
-    ::testing::Values(CallCase{"Served", {"call", "FitCore", "curveData", kestaCurve}, "", 200, 0},
-                      CallCase{"ServedWithExitCode", {"--exit-code", "call", "FitCore", "curveData", kestaCurve}, "",
-                               200, 0},
-                      CallCase{"RequestFromInput", {"--exit-code", "call", "FitCore", "curveData", "-"}, kestaCurve,
-                               200, 0},
-                      CallCase{"RefusedStillExitsZero", {"call", "FitCore", "curveData", R"({"chipType":3})"}, "", 400,
-                               0},
-                      CallCase{"RefusedWithExitCode", {"--exit-code", "call", "FitCore", "newFitting", "not json"}, "",
-                               400, 3}),
+    ::testing::Values(
+        CallCase{"Served", {"call", "FitCore", "curveData", kestaCurve}, "", 200, 0},
+        CallCase{"ServedWithExitCode", {"--exit-code", "call", "FitCore", "curveData", kestaCurve}, "", 200, 0},
+        CallCase{"RequestFromInput", {"--exit-code", "call", "FitCore", "curveData", "-"}, kestaCurve, 200, 0},
+        CallCase{"RefusedStillExitsZero", {"call", "FitCore", "curveData", R"({"chipType":3})"}, "", 400, 0},
+        CallCase{"RefusedWithExitCode", {"--exit-code", "call", "FitCore", "newFitting", "not json"}, "", 400, 3}),
     [](const ::testing::TestParamInfo<CallCase>& info) { return info.param.name; });
 
 TEST(HostSessionTest, EachCallAnswersOneLineOfJson) {
@@ -76,7 +73,8 @@ TEST(HostSessionTest, EachCallAnswersOneLineOfJson) {
     std::istringstream lines(host.standardOutput());
     std::vector<int> codes;
     std::string line;
-    while (std::getline(lines, line)) codes.push_back(codeOf(line));
+    while (std::getline(lines, line))
+        codes.push_back(codeOf(line));
     EXPECT_EQ(codes, (std::vector<int>{200, 400})) << host.standardOutput();
     EXPECT_EQ(host.exitStatus(), 3);
 }

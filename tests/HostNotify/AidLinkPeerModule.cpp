@@ -8,7 +8,6 @@
 static_assert(std::is_same<decltype(&::messageHandle), HostNotifyHelper::MessageHandleFunction>::value,
               "the loader calls messageHandle in the form that HostNotify exports");
 
-extern "C" VARNELO_EXPORT void peerLinkLost(unsigned int channel)
-{
+extern "C" VARNELO_EXPORT void peerLinkLost(unsigned int channel) {
     HostNotifyHelper::getInstance()->message(channel, 201);
 }

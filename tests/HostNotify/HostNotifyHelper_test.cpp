@@ -23,8 +23,7 @@ const std::string notFound = "Link library[HostNotify.dll] not found";
 const std::string methodNotFound = "Link library[HostNotify.dll] method[messageHandle] not found";
 
 // The AidLink stand-in, opened once for the process as AidLink would be.
-LinkLost aidLinkPeer()
-{
+LinkLost aidLinkPeer() {
     static void* module = dlopen(AIDLINK_PEER_PATH, RTLD_NOW | RTLD_LOCAL);
     return module ? reinterpret_cast<LinkLost>(dlsym(module, "peerLinkLost")) : nullptr;
 }
@@ -39,8 +38,7 @@ struct ProbeRun {
 
 // Runs the probe in a fresh folder of its own (with a copy of the AidLink stand-in, so
 // nothing beside that copy can satisfy a load by bare name).
-ProbeRun runProbe(const std::string& name, const std::vector<std::string>& commands)
-{
+ProbeRun runProbe(const std::string& name, const std::vector<std::string>& commands) {
     ProbeRun run;
     run.folder = root() / name;
     fs::remove_all(run.folder);
@@ -58,8 +56,7 @@ ProbeRun runProbe(const std::string& name, const std::vector<std::string>& comma
     // The library folder must not be on the loader's path of the child.
     std::vector<char*> envp;
     for (char** variable = environ; *variable; ++variable) {
-        if (std::string(*variable).rfind("LD_LIBRARY_PATH=", 0) != 0)
-            envp.push_back(*variable);
+        if (std::string(*variable).rfind("LD_LIBRARY_PATH=", 0) != 0) envp.push_back(*variable);
     }
     envp.push_back(nullptr);
 
@@ -70,11 +67,9 @@ ProbeRun runProbe(const std::string& name, const std::vector<std::string>& comma
     pid_t child = 0;
     const int spawned = posix_spawn(&child, LOAD_PROBE_PATH, &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0)
-        return run;
+    if (spawned != 0) return run;
     int status = 0;
-    if (waitpid(child, &status, 0) == child && WIFEXITED(status))
-        run.exitCode = WEXITSTATUS(status);
+    if (waitpid(child, &status, 0) == child && WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
     std::ifstream in(output);
     std::stringstream text;
     text << in.rdbuf();
@@ -84,8 +79,7 @@ ProbeRun runProbe(const std::string& name, const std::vector<std::string>& comma
 
 } // namespace
 
-TEST_F(AidLinkNotification, ReachesTheWindowThatTheHostRegistered)
-{
+TEST_F(AidLinkNotification, ReachesTheWindowThatTheHostRegistered) {
     LinkLost reportLinkLost = aidLinkPeer();
     ASSERT_NE(reportLinkLost, nullptr) << dlerror();
     WindowHandle window = owner.create("Host", recorder.procedure());
@@ -110,10 +104,9 @@ TEST_F(AidLinkNotification, ReachesTheWindowThatTheHostRegistered)
     EXPECT_EQ(count(warnings, "Link library["), 0u);
 }
 
-TEST(HostNotifyLoading, FallsBackToTheLibFolder)
-{
-    ProbeRun run = runProbe("lib-folder", {"install:" HOSTNOTIFY_LIBRARY_PATH, "notify:1", "loaded", "register",
-                                           "notify:0"});
+TEST(HostNotifyLoading, FallsBackToTheLibFolder) {
+    ProbeRun run =
+        runProbe("lib-folder", {"install:" HOSTNOTIFY_LIBRARY_PATH, "notify:1", "loaded", "register", "notify:0"});
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_EQ(run.output, "loaded:./lib/libHostNotify.so\nlistenHandle:0\nreceived:3072,0,201\n");
     // The first notification came before any window was registered.
@@ -122,16 +115,14 @@ TEST(HostNotifyLoading, FallsBackToTheLibFolder)
     EXPECT_EQ(count(readLog(run.folder / "log", "info"), ",3072,0,201\r\n"), 1u);
 }
 
-TEST(HostNotifyLoading, ALibraryFoundNowhereIsNotLookedForAgain)
-{
+TEST(HostNotifyLoading, ALibraryFoundNowhereIsNotLookedForAgain) {
     ProbeRun run = runProbe("nowhere", {"notify:0", "install:" HOSTNOTIFY_LIBRARY_PATH, "notify:1", "loaded"});
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_EQ(run.output, "loaded:none\n");
     EXPECT_EQ(count(readLog(run.folder / "log", "warn"), notFound + "\r\n"), 2u);
 }
 
-TEST(HostNotifyLoading, ALibraryWithoutTheExportIsReportedAtEveryNotification)
-{
+TEST(HostNotifyLoading, ALibraryWithoutTheExportIsReportedAtEveryNotification) {
     ProbeRun run = runProbe("without-export", {"install:" WITHOUT_EXPORT_PATH, "notify:0", "notify:1", "loaded"});
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_EQ(run.output, "loaded:./lib/libHostNotify.so\n");
@@ -140,8 +131,7 @@ TEST(HostNotifyLoading, ALibraryWithoutTheExportIsReportedAtEveryNotification)
     EXPECT_EQ(count(warnings, notFound), 0u);
 }
 
-TEST(HostNotifyLoading, ThreadsReportingTheFirstLostLinkTogetherShareOneLoad)
-{
+TEST(HostNotifyLoading, ThreadsReportingTheFirstLostLinkTogetherShareOneLoad) {
     ProbeRun run = runProbe("parallel", {"host:" HOSTNOTIFY_LIBRARY_PATH, "register", "parallel:8", "loaded"});
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_EQ(count(run.output, "host:loaded\nlistenHandle:0\n"), 1u) << run.output;

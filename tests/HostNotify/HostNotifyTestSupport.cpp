@@ -1,10 +1,10 @@
 #include "HostNotifyTestSupport.h"
 
+#include "tests/support/StrictEnvelope.h"
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <unistd.h>
-#include "tests/support/StrictEnvelope.h"
 
 namespace fs = std::filesystem;
 
@@ -13,16 +13,14 @@ namespace {
 
 class TemporaryFolder : public ::testing::Environment {
 public:
-    void SetUp() override
-    {
+    void SetUp() override {
         std::string pattern = (fs::temp_directory_path() / "hostnotify-XXXXXX").string();
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         path_ = pattern;
         previous_ = fs::current_path();
         fs::current_path(path_);
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         std::error_code ignored;
         fs::current_path(previous_, ignored);
         fs::remove_all(path_, ignored);
@@ -35,8 +33,7 @@ private:
 
 TemporaryFolder* folder = static_cast<TemporaryFolder*>(::testing::AddGlobalTestEnvironment(new TemporaryFolder));
 
-std::vector<Platform::WindowHandle> topLevelWindows()
-{
+std::vector<Platform::WindowHandle> topLevelWindows() {
     std::vector<Platform::WindowHandle> found;
     Platform::Window::enumerate([&](Platform::WindowHandle window) {
         found.push_back(window);
@@ -45,19 +42,16 @@ std::vector<Platform::WindowHandle> topLevelWindows()
     return found;
 }
 
-std::vector<fs::path> levelFiles(const fs::path& folder, const std::string& level)
-{
+std::vector<fs::path> levelFiles(const fs::path& folder, const std::string& level) {
     std::vector<fs::path> files;
     std::error_code error;
     for (const auto& entry : fs::directory_iterator(folder, error)) {
-        if (entry.path().filename().string().rfind(level + "_", 0) == 0)
-            files.push_back(entry.path());
+        if (entry.path().filename().string().rfind(level + "_", 0) == 0) files.push_back(entry.path());
     }
     return files;
 }
 
-std::string readFrom(const fs::path& file, uintmax_t offset)
-{
+std::string readFrom(const fs::path& file, uintmax_t offset) {
     std::ifstream in(file, std::ios::binary);
     in.seekg(static_cast<std::streamoff>(offset));
     std::stringstream content;
@@ -66,8 +60,7 @@ std::string readFrom(const fs::path& file, uintmax_t offset)
 }
 
 int memberListen(Platform::WindowHandle window) { return ListenAPI().listenHandle(window); }
-void memberMessage(unsigned int wParam, long lParam, char*& response)
-{
+void memberMessage(unsigned int wParam, long lParam, char*& response) {
     ListenAPI().messageHandle(wParam, lParam, response);
 }
 
@@ -75,33 +68,28 @@ void memberMessage(unsigned int wParam, long lParam, char*& response)
 
 const fs::path& root() { return folder->path(); }
 
-size_t count(const std::string& text, const std::string& part)
-{
+size_t count(const std::string& text, const std::string& part) {
     size_t n = 0;
     for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
         ++n;
     return n;
 }
 
-std::string readLog(const fs::path& folder, const std::string& level)
-{
+std::string readLog(const fs::path& folder, const std::string& level) {
     std::string text;
     for (const auto& file : levelFiles(folder, level))
         text += readFrom(file, 0);
     return text;
 }
 
-LogMark::LogMark(fs::path folder)
-    : folder_(std::move(folder))
-{
+LogMark::LogMark(fs::path folder) : folder_(std::move(folder)) {
     for (const char* level : {"debug", "info", "warn", "err"}) {
         for (const auto& file : levelFiles(folder_, level))
             sizes_[file.string()] = fs::file_size(file);
     }
 }
 
-std::string LogMark::since(const std::string& level) const
-{
+std::string LogMark::since(const std::string& level) const {
     std::string text;
     for (const auto& file : levelFiles(folder_, level)) {
         auto known = sizes_.find(file.string());
@@ -110,8 +98,7 @@ std::string LogMark::since(const std::string& level) const
     return text;
 }
 
-Platform::WindowProcedure Recorder::procedure()
-{
+Platform::WindowProcedure Recorder::procedure() {
     return [this](Platform::WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t lParam) {
         std::lock_guard<std::mutex> lock(mutex_);
         received_.push_back({window, message, wParam, lParam, std::this_thread::get_id()});
@@ -119,16 +106,14 @@ Platform::WindowProcedure Recorder::procedure()
     };
 }
 
-std::vector<Received> Recorder::take()
-{
+std::vector<Received> Recorder::take() {
     std::vector<Received> taken;
     std::lock_guard<std::mutex> lock(mutex_);
     taken.swap(received_);
     return taken;
 }
 
-const std::vector<ExportForm>& exportForms()
-{
+const std::vector<ExportForm>& exportForms() {
     static const std::vector<ExportForm> forms = {
         {"ListenAPI members", memberListen, memberMessage},
         {"C functions", ::listenHandle, ::messageHandle},
@@ -136,8 +121,7 @@ const std::vector<ExportForm>& exportForms()
     return forms;
 }
 
-std::string notify(const ExportForm& form, unsigned int wParam, long lParam)
-{
+std::string notify(const ExportForm& form, unsigned int wParam, long lParam) {
     char* response = nullptr;
     form.message(wParam, lParam, response);
     std::string text = response ? response : "<null>";
@@ -146,15 +130,13 @@ std::string notify(const ExportForm& form, unsigned int wParam, long lParam)
     return text;
 }
 
-void Fixture::SetUp()
-{
+void Fixture::SetUp() {
     ASSERT_TRUE(topLevelWindows().empty());
     // A search among no windows forgets the window of an earlier test.
     ASSERT_EQ(::listenHandle(nullptr), 0);
 }
 
-void Fixture::TearDown()
-{
+void Fixture::TearDown() {
     owner.stop();
     EXPECT_TRUE(topLevelWindows().empty()) << "a test left windows behind";
 }

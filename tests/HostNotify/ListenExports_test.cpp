@@ -14,16 +14,14 @@ class ListenExports : public Fixture, public ::testing::WithParamInterface<Expor
 
 } // namespace
 
-TEST_P(ListenExports, WithoutAWindowAnswersAnEmptyTextAndWarns)
-{
+TEST_P(ListenExports, WithoutAWindowAnswersAnEmptyTextAndWarns) {
     LogMark mark;
     EXPECT_EQ(notify(GetParam(), 0, linkLost), "");
     EXPECT_EQ(count(mark.since("warn"), "Send Message Error:Unable to find Message Window Handle"), 1u);
     EXPECT_EQ(count(mark.since("info"), "Send Message:"), 0u);
 }
 
-TEST_P(ListenExports, ARegisteredWindowReceivesTheNotificationOnItsOwnThread)
-{
+TEST_P(ListenExports, ARegisteredWindowReceivesTheNotificationOnItsOwnThread) {
     WindowHandle window = owner.create("Host", recorder.procedure());
     LogMark mark;
     ASSERT_EQ(GetParam().listen(window), 0);
@@ -41,8 +39,7 @@ TEST_P(ListenExports, ARegisteredWindowReceivesTheNotificationOnItsOwnThread)
     EXPECT_EQ(count(mark.since("info"), "Send Message:" + handleText(window) + ",3072,0,201\r\n"), 1u);
 }
 
-TEST_P(ListenExports, PassesBothNumbersThroughUnchanged)
-{
+TEST_P(ListenExports, PassesBothNumbersThroughUnchanged) {
     struct Case {
         unsigned int wParam;
         long lParam;
@@ -58,8 +55,7 @@ TEST_P(ListenExports, PassesBothNumbersThroughUnchanged)
     }
 }
 
-TEST_P(ListenExports, EachRegistrationReplacesTheWindow)
-{
+TEST_P(ListenExports, EachRegistrationReplacesTheWindow) {
     WindowHandle first = owner.create("First", recorder.procedure());
     WindowHandle second = owner.create("Second", recorder.procedure());
     ASSERT_EQ(GetParam().listen(first), 0);
@@ -70,8 +66,7 @@ TEST_P(ListenExports, EachRegistrationReplacesTheWindow)
     EXPECT_EQ(received[0].window, second);
 }
 
-TEST_P(ListenExports, AWindowDestroyedAfterRegistrationIsSentToQuietly)
-{
+TEST_P(ListenExports, AWindowDestroyedAfterRegistrationIsSentToQuietly) {
     WindowHandle window = owner.create("Host", recorder.procedure());
     ASSERT_EQ(GetParam().listen(window), 0);
     ASSERT_TRUE(Window::destroy(window));

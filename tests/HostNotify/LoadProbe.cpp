@@ -28,16 +28,13 @@ using ListenHandle = int (*)(Platform::WindowHandle);
 
 void* loadedHostNotify() { return dlopen("libHostNotify.so", RTLD_NOW | RTLD_NOLOAD); }
 
-std::string fileOf(void* module)
-{
+std::string fileOf(void* module) {
     link_map* map = nullptr;
-    if (!module || dlinfo(module, RTLD_DI_LINKMAP, &map) != 0 || !map)
-        return "none";
+    if (!module || dlinfo(module, RTLD_DI_LINKMAP, &map) != 0 || !map) return "none";
     return map->l_name;
 }
 
-void registerWindow(Platform::Window::MessageThread& owner)
-{
+void registerWindow(Platform::Window::MessageThread& owner) {
     void* module = loadedHostNotify();
     auto listen = module ? reinterpret_cast<ListenHandle>(dlsym(module, "listenHandle")) : nullptr;
     if (!listen) {
@@ -52,8 +49,7 @@ void registerWindow(Platform::Window::MessageThread& owner)
 }
 
 // All threads start together, so the first notification races for the loader.
-void parallel(LinkLost linkLost, int threads)
-{
+void parallel(LinkLost linkLost, int threads) {
     std::mutex mutex;
     std::condition_variable start;
     bool go = false;
@@ -76,8 +72,7 @@ void parallel(LinkLost linkLost, int threads)
         reporter.join();
 }
 
-bool run(const std::string& command, LinkLost linkLost, Platform::Window::MessageThread& owner)
-{
+bool run(const std::string& command, LinkLost linkLost, Platform::Window::MessageThread& owner) {
     const size_t colon = command.find(':');
     const std::string verb = command.substr(0, colon);
     const std::string argument = colon == std::string::npos ? "" : command.substr(colon + 1);
@@ -92,8 +87,7 @@ bool run(const std::string& command, LinkLost linkLost, Platform::Window::Messag
         parallel(linkLost, std::stoi(argument));
     } else if (verb == "install") {
         std::filesystem::create_directories("lib");
-        std::filesystem::copy_file(argument, "lib/libHostNotify.so",
-                                   std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::copy_file(argument, "lib/libHostNotify.so", std::filesystem::copy_options::overwrite_existing);
     } else if (verb == "loaded") {
         std::fprintf(stderr, "loaded:%s\n", fileOf(loadedHostNotify()).c_str());
     } else {
@@ -105,10 +99,8 @@ bool run(const std::string& command, LinkLost linkLost, Platform::Window::Messag
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    if (argc < 3 || chdir(argv[1]) != 0)
-        return 2;
+int main(int argc, char** argv) {
+    if (argc < 3 || chdir(argv[1]) != 0) return 2;
     void* peer = dlopen(argv[2], RTLD_NOW | RTLD_LOCAL);
     auto linkLost = peer ? reinterpret_cast<LinkLost>(dlsym(peer, "peerLinkLost")) : nullptr;
     if (!linkLost) {
@@ -117,8 +109,7 @@ int main(int argc, char** argv)
     }
     Platform::Window::MessageThread owner;
     for (int i = 3; i < argc; ++i) {
-        if (!run(argv[i], linkLost, owner))
-            return 2;
+        if (!run(argv[i], linkLost, owner)) return 2;
     }
     owner.stop();
     return 0;

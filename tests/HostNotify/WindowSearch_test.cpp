@@ -33,15 +33,14 @@ class WindowSearchResult : public Fixture {};
 
 } // namespace
 
-TEST_P(WindowSearch, FindsAWindowOfThisProcessOnly)
-{
+TEST_P(WindowSearch, FindsAWindowOfThisProcessOnly) {
     const std::string zOrder = GetParam().zOrder;
     std::vector<WindowHandle> windows(zOrder.size());
     // The newest window is on top.
     for (size_t i = zOrder.size(); i-- > 0;) {
-        windows[i] = zOrder[i] == 'O' ? owner.create("Ours", recorder.procedure())
-                                      : owner.createForeignForTests(Window::currentProcessId() + 1, "Theirs",
-                                                                    recorder.procedure());
+        windows[i] = zOrder[i] == 'O'
+                         ? owner.create("Ours", recorder.procedure())
+                         : owner.createForeignForTests(Window::currentProcessId() + 1, "Theirs", recorder.procedure());
         ASSERT_NE(windows[i], nullptr);
     }
     const int index = GetParam().found;
@@ -69,8 +68,7 @@ TEST_P(WindowSearch, FindsAWindowOfThisProcessOnly)
     EXPECT_EQ(received[0].message, notificationMessage);
 }
 
-TEST_F(WindowSearchResult, ASearchThatFindsNothingForgetsTheRegisteredWindow)
-{
+TEST_F(WindowSearchResult, ASearchThatFindsNothingForgetsTheRegisteredWindow) {
     WindowHandle window = owner.createForeignForTests(Window::currentProcessId() + 1, "Theirs", recorder.procedure());
     ASSERT_EQ(::listenHandle(window), 0); // remembered as given, whoever owns it
     ASSERT_EQ(::listenHandle(nullptr), 0);

@@ -1,7 +1,4 @@
 // A library of HostNotify's file name that exports no "messageHandle".
 #include "Platform/Export.h"
 
-extern "C" VARNELO_EXPORT int listenHandle(void*)
-{
-    return 0;
-}
+extern "C" VARNELO_EXPORT int listenHandle(void*) { return 0; }

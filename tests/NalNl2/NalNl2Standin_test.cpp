@@ -120,7 +120,8 @@ TEST_F(NalNl2StandinTest, WorkArraysFollowTheDocumentedRules) {
     EXPECT_EQ(crossOver[18], 0.0);
     EXPECT_EQ(freqInChannel[18], 0);
     EXPECT_EQ(centre[18], 5);
-    for (int i = 0; i < 19; ++i) EXPECT_EQ(threshold[i], i == 4 ? 0.0 : 52.0) << i;
+    for (int i = 0; i < 19; ++i)
+        EXPECT_EQ(threshold[i], i == 4 ? 0.0 : 52.0) << i;
 }
 
 TEST_F(NalNl2StandinTest, ChannelCountsOutsideTheArraysAreClamped) {
@@ -186,8 +187,7 @@ TEST_F(NalNl2StandinTest, GainReadsOnlyTheArgumentsTheFormulaNames) {
     EXPECT_EQ(library.gainAt(505, 7, ac.data(), bc.data(), 65, 7, 7, 7, 7, other.data(), 7, 7, 7, 3, 7, 7, 7),
               reference);
     // A null audiogram reads as zeros.
-    EXPECT_EQ(library.gainAt(505, 2, nullptr, nullptr, 65, 0, 18, 0, 1, nullptr, 1, 0, 0, 3, 2, 1, 0),
-              7.890625 + 3);
+    EXPECT_EQ(library.gainAt(505, 2, nullptr, nullptr, 65, 0, 18, 0, 1, nullptr, 1, 0, 0, 3, 2, 1, 0), 7.890625 + 3);
 }
 
 TEST_F(NalNl2StandinTest, RecordsEveryCallWithItsArguments) {
@@ -216,19 +216,25 @@ TEST_F(NalNl2StandinTest, RecordsEveryCallWithItsArguments) {
     const std::string bcText = "[5 5 5 5 5 5 5 5 23.333333333333332]";
     const std::string crossOverText =
         "[100 200 300 400 500 600 700 800 900 1000 1100 1200 1300 1400 1500 1600 1700 1800 0]";
-    const std::string expected =
-        "SetAdultChild 1 20150101\n"
-        "SetExperience 1\n"
-        "SetCompSpeed 1\n"
-        "SetTonalLanguage 0\n"
-        "SetGender 2\n"
-        "CrossOverFrequencies_NL2 channels=18 ac=" + acText + " bc=" + bcText + "\n"
-        "setBWC channels=18 crossOver=" + crossOverText + "\n"
-        "CompressionThreshold_NL2 a2=0 a3=2 a4=52 haType=3 a6=0 a7=1 "
-        "channelSelect=[1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1]\n"
-        "CenterFrequencies channels=18 crossOver=" + crossOverText + "\n"
-        "GainAt_NL2 freq=105 a2=2 ac=" + acText + " bc=" + bcText + " level=65.5 a6=0 channels=18 a8=0 a9=1 ac2=" +
-        acText + " a11=1 a12=0 a13=0 haType=3 a15=2 a16=1 a17=0\n";
+    const std::string expected = "SetAdultChild 1 20150101\n"
+                                 "SetExperience 1\n"
+                                 "SetCompSpeed 1\n"
+                                 "SetTonalLanguage 0\n"
+                                 "SetGender 2\n"
+                                 "CrossOverFrequencies_NL2 channels=18 ac=" +
+                                 acText + " bc=" + bcText +
+                                 "\n"
+                                 "setBWC channels=18 crossOver=" +
+                                 crossOverText +
+                                 "\n"
+                                 "CompressionThreshold_NL2 a2=0 a3=2 a4=52 haType=3 a6=0 a7=1 "
+                                 "channelSelect=[1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1]\n"
+                                 "CenterFrequencies channels=18 crossOver=" +
+                                 crossOverText +
+                                 "\n"
+                                 "GainAt_NL2 freq=105 a2=2 ac=" +
+                                 acText + " bc=" + bcText + " level=65.5 a6=0 channels=18 a8=0 a9=1 ac2=" + acText +
+                                 " a11=1 a12=0 a13=0 haType=3 a15=2 a16=1 a17=0\n";
     EXPECT_EQ(library.callLog(), expected);
     EXPECT_EQ(library.callCount(nullptr), 10);
     EXPECT_EQ(library.callCount(""), 10);
@@ -271,7 +277,8 @@ TEST_F(NalNl2StandinTest, OpeningTheSamePathSharesTheRecord) {
 TEST_F(NalNl2StandinTest, TheRecordKeepsOnlyTheNewestCalls) {
     const int limit = static_cast<int>(NalNl2Standin::callLogLimit);
     library.clearCallLog();
-    for (int i = 0; i < limit + 25; ++i) library.setExperience(i);
+    for (int i = 0; i < limit + 25; ++i)
+        library.setExperience(i);
     EXPECT_EQ(library.callCount(nullptr), limit);
     const std::string log = library.callLog();
     EXPECT_EQ(log.rfind("SetExperience 25\n", 0), 0u) << log.substr(0, 40);

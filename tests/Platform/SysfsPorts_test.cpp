@@ -52,7 +52,8 @@ private:
 
 std::vector<std::string> names(const std::vector<Platform::SerialPortInfo>& ports) {
     std::vector<std::string> out;
-    for (const auto& port : ports) out.push_back(port.friendlyName + "=" + port.devicePath);
+    for (const auto& port : ports)
+        out.push_back(port.friendlyName + "=" + port.devicePath);
     return out;
 }
 
@@ -65,10 +66,10 @@ TEST(SysfsPortsTest, NamesUsbPortsByProductOthersByDriverInDevicePathOrder) {
     tree.virtualTty("tty0");
     tree.virtualTty("ptmx");
 
-    EXPECT_EQ(names(Platform::PortEnumerator::sysfsPorts(folder.path().string())),
-              (std::vector<std::string>{"CP2102 USB to UART Bridge Controller (ttyACM0)=/dev/ttyACM0",
-                                        "uart-pl011 (ttyAMA0)=/dev/ttyAMA0",
-                                        "Dongle Emulator AT2 (ttyUSB1)=/dev/ttyUSB1"}));
+    EXPECT_EQ(
+        names(Platform::PortEnumerator::sysfsPorts(folder.path().string())),
+        (std::vector<std::string>{"CP2102 USB to UART Bridge Controller (ttyACM0)=/dev/ttyACM0",
+                                  "uart-pl011 (ttyAMA0)=/dev/ttyAMA0", "Dongle Emulator AT2 (ttyUSB1)=/dev/ttyUSB1"}));
 }
 
 TEST(SysfsPortsTest, AMissingTreeHasNoPorts) {

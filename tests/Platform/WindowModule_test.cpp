@@ -14,8 +14,7 @@ using SendFunction = intptr_t (*)(WindowHandle, uint32_t, uintptr_t, intptr_t);
 
 class WindowModule : public WindowTest::WindowFixture {};
 
-TEST_F(WindowModule, AModuleLoadedAtRunTimeSeesTheSameWindows)
-{
+TEST_F(WindowModule, AModuleLoadedAtRunTimeSeesTheSameWindows) {
     void* module = dlopen(WINDOW_PEER_MODULE_PATH, RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(module, nullptr) << dlerror();
     auto count = reinterpret_cast<CountFunction>(dlsym(module, "peerCountTopLevelWindows"));

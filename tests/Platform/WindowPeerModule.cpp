@@ -3,8 +3,7 @@
 #include "Platform/Export.h"
 #include "Platform/Window.h"
 
-extern "C" VARNELO_EXPORT int peerCountTopLevelWindows()
-{
+extern "C" VARNELO_EXPORT int peerCountTopLevelWindows() {
     int count = 0;
     Platform::Window::enumerate([&](Platform::WindowHandle) {
         ++count;
@@ -14,7 +13,6 @@ extern "C" VARNELO_EXPORT int peerCountTopLevelWindows()
 }
 
 extern "C" VARNELO_EXPORT intptr_t peerSend(Platform::WindowHandle window, uint32_t message, uintptr_t wParam,
-                                            intptr_t lParam)
-{
+                                            intptr_t lParam) {
     return Platform::Window::send(window, message, wParam, lParam);
 }

@@ -26,8 +26,7 @@ struct Received {
 
 class WindowSend : public WindowFixture {};
 
-TEST_F(WindowSend, SenderWaitsUntilTheOwnerThreadHasHandledTheMessage)
-{
+TEST_F(WindowSend, SenderWaitsUntilTheOwnerThreadHasHandledTheMessage) {
     std::promise<void> entered;
     std::promise<void> release;
     auto released = release.get_future().share();
@@ -64,8 +63,7 @@ TEST_F(WindowSend, SenderWaitsUntilTheOwnerThreadHasHandledTheMessage)
     EXPECT_NE(procedureThread, std::this_thread::get_id());
 }
 
-TEST_F(WindowSend, ValuesPassThroughUnchanged)
-{
+TEST_F(WindowSend, ValuesPassThroughUnchanged) {
     const Received cases[] = {
         {kNotifyMessage, 0, 201},
         {kNotifyMessage, 1, 201},
@@ -92,8 +90,7 @@ TEST_F(WindowSend, ValuesPassThroughUnchanged)
     }
 }
 
-TEST_F(WindowSend, OnTheOwnerThreadTheProcedureIsCalledDirectly)
-{
+TEST_F(WindowSend, OnTheOwnerThreadTheProcedureIsCalledDirectly) {
     // The test thread runs no message loop: a queued send would never be answered.
     std::thread::id procedureThread;
     WindowHandle window = Window::create("Own", [&](WindowHandle self, uint32_t, uintptr_t w, intptr_t) {
@@ -106,16 +103,14 @@ TEST_F(WindowSend, OnTheOwnerThreadTheProcedureIsCalledDirectly)
     EXPECT_TRUE(Window::destroy(window));
 }
 
-TEST_F(WindowSend, ManySendersAreServedOneAtATimeOnTheOwnerThread)
-{
+TEST_F(WindowSend, ManySendersAreServedOneAtATimeOnTheOwnerThread) {
     constexpr int kSenders = 8;
     constexpr int kMessagesEach = 50;
     std::atomic<int> inside{0};
     std::atomic<int> overlaps{0};
     std::atomic<int> handled{0};
     WindowHandle window = owner.create("Busy", [&](WindowHandle, uint32_t, uintptr_t w, intptr_t l) {
-        if (inside.fetch_add(1) != 0)
-            ++overlaps;
+        if (inside.fetch_add(1) != 0) ++overlaps;
         ++handled;
         inside.fetch_sub(1);
         return static_cast<intptr_t>(w) * 1000 + l;
@@ -125,8 +120,7 @@ TEST_F(WindowSend, ManySendersAreServedOneAtATimeOnTheOwnerThread)
         senders.push_back(std::async(std::launch::async, [&, s] {
             int wrong = 0;
             for (int m = 0; m < kMessagesEach; ++m) {
-                if (Window::send(window, kNotifyMessage, s, m) != s * 1000 + m)
-                    ++wrong;
+                if (Window::send(window, kNotifyMessage, s, m) != s * 1000 + m) ++wrong;
             }
             return wrong;
         }));
@@ -137,8 +131,7 @@ TEST_F(WindowSend, ManySendersAreServedOneAtATimeOnTheOwnerThread)
     EXPECT_EQ(overlaps, 0);
 }
 
-TEST_F(WindowSend, TwoThreadsSendingToEachOtherDoNotDeadlock)
-{
+TEST_F(WindowSend, TwoThreadsSendingToEachOtherDoNotDeadlock) {
     Window::MessageThread other;
     WindowHandle first = nullptr;
     WindowHandle second = other.create("Second", [&](WindowHandle, uint32_t message, uintptr_t, intptr_t) {
@@ -146,27 +139,23 @@ TEST_F(WindowSend, TwoThreadsSendingToEachOtherDoNotDeadlock)
         return message == 2 ? Window::send(first, 3, 0, 0) + 1 : intptr_t{0};
     });
     first = owner.create("First", [&](WindowHandle, uint32_t message, uintptr_t, intptr_t) {
-        if (message == 1)
-            return Window::send(second, 2, 0, 0) + 1;
+        if (message == 1) return Window::send(second, 2, 0, 0) + 1;
         return message == 3 ? intptr_t{7} : intptr_t{0};
     });
     EXPECT_EQ(Window::send(first, 1, 0, 0), 9);
     other.stop();
 }
 
-TEST_F(WindowSend, AProcedureThatThrowsAnswersZeroAndTheLoopGoesOn)
-{
+TEST_F(WindowSend, AProcedureThatThrowsAnswersZeroAndTheLoopGoesOn) {
     WindowHandle window = owner.create("Fragile", [](WindowHandle, uint32_t message, uintptr_t, intptr_t) -> intptr_t {
-        if (message == 1)
-            throw std::runtime_error("bad message");
+        if (message == 1) throw std::runtime_error("bad message");
         return 5;
     });
     EXPECT_EQ(Window::send(window, 1, 0, 0), 0);
     EXPECT_EQ(Window::send(window, 2, 0, 0), 5);
 }
 
-TEST_F(WindowSend, NoWindowAnswersZeroAtOnce)
-{
+TEST_F(WindowSend, NoWindowAnswersZeroAtOnce) {
     std::atomic<int> calls{0};
     WindowHandle window = owner.create("Gone", [&](WindowHandle, uint32_t, uintptr_t, intptr_t) {
         ++calls;
@@ -194,8 +183,7 @@ TEST_F(WindowSend, NoWindowAnswersZeroAtOnce)
     blocked.get();
 }
 
-TEST_F(WindowSend, DestroyingTheWindowReleasesAWaitingSender)
-{
+TEST_F(WindowSend, DestroyingTheWindowReleasesAWaitingSender) {
     constexpr uint32_t kBlock = 1;
     constexpr uint32_t kQueued = 2;
     std::promise<void> entered;
@@ -219,9 +207,8 @@ TEST_F(WindowSend, DestroyingTheWindowReleasesAWaitingSender)
     std::promise<WindowHandle> senderWindow;
     WindowHandle probe = nullptr;
     auto waiting = std::async(std::launch::async, [&] {
-        senderWindow.set_value(Window::create("Probe", [](WindowHandle, uint32_t, uintptr_t, intptr_t) {
-            return intptr_t{5};
-        }));
+        senderWindow.set_value(
+            Window::create("Probe", [](WindowHandle, uint32_t, uintptr_t, intptr_t) { return intptr_t{5}; }));
         return Window::send(window, kQueued, 0, 0);
     });
     probe = senderWindow.get_future().get();
@@ -236,12 +223,10 @@ TEST_F(WindowSend, DestroyingTheWindowReleasesAWaitingSender)
     EXPECT_FALSE(Window::isWindow(probe));
 }
 
-TEST_F(WindowSend, StoppingTheThreadDestroysItsWindows)
-{
+TEST_F(WindowSend, StoppingTheThreadDestroysItsWindows) {
     Window::MessageThread thread;
-    WindowHandle window = thread.create("Short-lived", [](WindowHandle, uint32_t, uintptr_t, intptr_t) {
-        return intptr_t{1};
-    });
+    WindowHandle window =
+        thread.create("Short-lived", [](WindowHandle, uint32_t, uintptr_t, intptr_t) { return intptr_t{1}; });
     ASSERT_EQ(Window::send(window, 0, 0, 0), 1);
     thread.stop();
     EXPECT_FALSE(Window::isWindow(window));
@@ -249,8 +234,7 @@ TEST_F(WindowSend, StoppingTheThreadDestroysItsWindows)
     EXPECT_EQ(thread.create("Late", nullptr), nullptr);
 }
 
-TEST_F(WindowSend, QuitFromAProcedureEndsTheLoop)
-{
+TEST_F(WindowSend, QuitFromAProcedureEndsTheLoop) {
     Window::MessageThread thread;
     WindowHandle window = thread.create("Quitter", [](WindowHandle, uint32_t, uintptr_t, intptr_t) {
         Window::quit();

@@ -7,8 +7,7 @@
 
 namespace WindowTest {
 
-inline std::vector<Platform::WindowHandle> topLevelWindows()
-{
+inline std::vector<Platform::WindowHandle> topLevelWindows() {
     std::vector<Platform::WindowHandle> found;
     Platform::Window::enumerate([&](Platform::WindowHandle window) {
         found.push_back(window);
@@ -21,8 +20,7 @@ inline std::vector<Platform::WindowHandle> topLevelWindows()
 class WindowFixture : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(topLevelWindows().empty()); }
-    void TearDown() override
-    {
+    void TearDown() override {
         owner.stop();
         EXPECT_TRUE(topLevelWindows().empty()) << "a test left windows behind";
     }

@@ -11,16 +11,12 @@ using WindowTest::topLevelWindows;
 
 namespace {
 
-intptr_t answerOne(WindowHandle, uint32_t, uintptr_t, intptr_t)
-{
-    return 1;
-}
+intptr_t answerOne(WindowHandle, uint32_t, uintptr_t, intptr_t) { return 1; }
 
 // Three top-level windows created in the order a, b, c, and two children of a.
 class WindowTree : public WindowTest::WindowFixture {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         WindowFixture::SetUp();
         a = owner.create("A", answerOne);
         b = owner.create("B", answerOne);
@@ -35,13 +31,11 @@ protected:
 
 } // namespace
 
-TEST_F(WindowTree, EnumerationListsTopLevelWindowsNewestFirst)
-{
+TEST_F(WindowTree, EnumerationListsTopLevelWindowsNewestFirst) {
     EXPECT_EQ(topLevelWindows(), (std::vector<WindowHandle>{c, b, a}));
 }
 
-TEST_F(WindowTree, EnumerationStopsWhenTheVisitorSaysSo)
-{
+TEST_F(WindowTree, EnumerationStopsWhenTheVisitorSaysSo) {
     std::vector<WindowHandle> visited;
     Window::enumerate([&](WindowHandle window) {
         visited.push_back(window);
@@ -50,8 +44,7 @@ TEST_F(WindowTree, EnumerationStopsWhenTheVisitorSaysSo)
     EXPECT_EQ(visited, (std::vector<WindowHandle>{c, b}));
 }
 
-TEST_F(WindowTree, TheVisitorMayUseTheWindowFunctions)
-{
+TEST_F(WindowTree, TheVisitorMayUseTheWindowFunctions) {
     std::vector<WindowHandle> destroyed;
     Window::enumerate([&](WindowHandle window) {
         EXPECT_EQ(Window::parent(window), nullptr);
@@ -65,8 +58,7 @@ TEST_F(WindowTree, TheVisitorMayUseTheWindowFunctions)
     EXPECT_EQ(topLevelWindows(), (std::vector<WindowHandle>{c, a}));
 }
 
-TEST_F(WindowTree, ParentAndNextFollowTheSiblingOrder)
-{
+TEST_F(WindowTree, ParentAndNextFollowTheSiblingOrder) {
     EXPECT_EQ(Window::parent(childOld), a);
     EXPECT_EQ(Window::parent(childNew), a);
     EXPECT_EQ(Window::parent(a), nullptr);
@@ -78,8 +70,7 @@ TEST_F(WindowTree, ParentAndNextFollowTheSiblingOrder)
     EXPECT_EQ(Window::next(childOld), nullptr);
 }
 
-TEST_F(WindowTree, UnknownHandlesHaveNoRelations)
-{
+TEST_F(WindowTree, UnknownHandlesHaveNoRelations) {
     for (WindowHandle unknown : {WindowHandle{}, reinterpret_cast<WindowHandle>(uintptr_t{1})}) {
         EXPECT_FALSE(Window::isWindow(unknown));
         EXPECT_EQ(Window::parent(unknown), nullptr);
@@ -91,8 +82,7 @@ TEST_F(WindowTree, UnknownHandlesHaveNoRelations)
     EXPECT_EQ(owner.create("Orphan", answerOne, reinterpret_cast<WindowHandle>(uintptr_t{1})), nullptr);
 }
 
-TEST_F(WindowTree, DestroyingUnlinksTheWindowAndItsChildren)
-{
+TEST_F(WindowTree, DestroyingUnlinksTheWindowAndItsChildren) {
     EXPECT_TRUE(Window::destroy(b));
     EXPECT_EQ(Window::next(c), a);
     EXPECT_TRUE(Window::destroy(childNew));
@@ -110,8 +100,7 @@ TEST_F(WindowTree, DestroyingUnlinksTheWindowAndItsChildren)
     EXPECT_EQ(Window::next(d), c);
 }
 
-TEST_F(WindowTree, WindowsBelongToThisProcessUnlessATestSaysOtherwise)
-{
+TEST_F(WindowTree, WindowsBelongToThisProcessUnlessATestSaysOtherwise) {
     EXPECT_EQ(Window::currentProcessId(), static_cast<Platform::ProcessId>(::getpid()));
     EXPECT_EQ(Window::processId(a), Window::currentProcessId());
     EXPECT_EQ(Window::processId(childOld), Window::currentProcessId());
@@ -126,8 +115,7 @@ TEST_F(WindowTree, WindowsBelongToThisProcessUnlessATestSaysOtherwise)
     EXPECT_EQ(Window::send(foreign, 0xC00, 0, 201), 1);
 }
 
-TEST_F(WindowTree, AThreadThatEndsTakesItsWindowsWithIt)
-{
+TEST_F(WindowTree, AThreadThatEndsTakesItsWindowsWithIt) {
     WindowHandle created = nullptr;
     WindowHandle foreign = nullptr;
     std::thread([&] {

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-
 namespace StandinsTest {
 namespace {
 
@@ -21,19 +20,16 @@ constexpr const char* sentinelAnswer = "PONG";
 
 class DongleEmulatorTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         emulator.onText(sentinel, Reply::now(sentinelAnswer));
         port = std::make_unique<SlavePort>(emulator.devicePath());
     }
 
     // Sends `command` as one burst, then the sentinel; returns what arrived before the sentinel's answer.
-    std::string exchange(std::string_view command)
-    {
+    std::string exchange(std::string_view command) {
         const std::size_t before = emulator.bursts().size();
         port->write(command);
-        if (!emulator.waitForBursts(before + 1, patience))
-            return "<no burst>";
+        if (!emulator.waitForBursts(before + 1, patience)) return "<no burst>";
         port->write(sentinel);
         return port->readUntil(sentinelAnswer);
     }
@@ -42,8 +38,7 @@ protected:
     std::unique_ptr<SlavePort> port;
 };
 
-TEST_F(DongleEmulatorTest, ScriptedReplyArrives)
-{
+TEST_F(DongleEmulatorTest, ScriptedReplyArrives) {
     emulator.onText("AT+VER?", Reply::now("OK+Get:V1.02\r\n"));
     port->write("AT+VER?");
     EXPECT_EQ(port->readText(14), "OK+Get:V1.02\r\n");
@@ -57,52 +52,43 @@ struct MatchCase {
 
 class RuleMatching : public DongleEmulatorTest, public ::testing::WithParamInterface<MatchCase> {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         DongleEmulatorTest::SetUp();
         emulator.onText("AT", Reply::now("OK\r\n"));
         emulator.onPrefix("AT+CONN", Reply::now("OK+CONN0A\r\n"));
         emulator.onText("AT+DISC0", Reply::drop());
-        emulator.onMatch([](const Bytes& bytes) { return !bytes.empty() && bytes[0] == 0xFE; },
-                         Reply::now("FRAME"));
+        emulator.onMatch([](const Bytes& bytes) { return !bytes.empty() && bytes[0] == 0xFE; }, Reply::now("FRAME"));
         // Newer rules come first: this one shadows the prefix rule for channel 1 only.
         emulator.onText("AT+CONN1:A1B2C3D4E5F7", Reply::now("OK+CONN1E\r\n"));
     }
 };
 
-TEST_P(RuleMatching, AnswersByTheNewestMatchingRule)
-{
-    EXPECT_EQ(exchange(GetParam().command), GetParam().expected);
-}
+TEST_P(RuleMatching, AnswersByTheNewestMatchingRule) { EXPECT_EQ(exchange(GetParam().command), GetParam().expected); }
 
-INSTANTIATE_TEST_SUITE_P(DongleEmulator, RuleMatching, ::testing::Values(
-    MatchCase{"Exact", "AT", "OK\r\n"},
-    MatchCase{"ExactNotPrefix", "ATX", ""},
-    MatchCase{"Prefix", "AT+CONN0:A1B2C3D4E5F6", "OK+CONN0A\r\n"},
-    MatchCase{"NewerRuleFirst", "AT+CONN1:A1B2C3D4E5F7", "OK+CONN1E\r\n"},
-    MatchCase{"Dropped", "AT+DISC0", ""},
-    MatchCase{"Predicate", "\xFE\x68\x11", "FRAME"},
-    MatchCase{"UnknownIsSilent", "HELLO", ""}),
-    [](const ::testing::TestParamInfo<MatchCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(DongleEmulator, RuleMatching,
+                         ::testing::Values(MatchCase{"Exact", "AT", "OK\r\n"}, MatchCase{"ExactNotPrefix", "ATX", ""},
+                                           MatchCase{"Prefix", "AT+CONN0:A1B2C3D4E5F6", "OK+CONN0A\r\n"},
+                                           MatchCase{"NewerRuleFirst", "AT+CONN1:A1B2C3D4E5F7", "OK+CONN1E\r\n"},
+                                           MatchCase{"Dropped", "AT+DISC0", ""},
+                                           MatchCase{"Predicate", "\xFE\x68\x11", "FRAME"},
+                                           MatchCase{"UnknownIsSilent", "HELLO", ""}),
+                         [](const ::testing::TestParamInfo<MatchCase>& info) { return std::string(info.param.name); });
 
-TEST_F(DongleEmulatorTest, RuleWithLimitedUsesGivesWayToTheOlderRule)
-{
+TEST_F(DongleEmulatorTest, RuleWithLimitedUsesGivesWayToTheOlderRule) {
     emulator.onText("AT", Reply::now("OK\r\n"));
     emulator.onText("AT", Reply::now("ER\r\n"), 1);
     EXPECT_EQ(exchange("AT"), "ER\r\n");
     EXPECT_EQ(exchange("AT"), "OK\r\n");
 }
 
-TEST_F(DongleEmulatorTest, RemovedRuleNoLongerAnswers)
-{
+TEST_F(DongleEmulatorTest, RemovedRuleNoLongerAnswers) {
     const auto id = emulator.onText("AT", Reply::now("OK\r\n"));
     EXPECT_EQ(exchange("AT"), "OK\r\n");
     emulator.removeRule(id);
     EXPECT_EQ(exchange("AT"), "");
 }
 
-TEST_F(DongleEmulatorTest, FallbackAnswersUnknownInputOnly)
-{
+TEST_F(DongleEmulatorTest, FallbackAnswersUnknownInputOnly) {
     emulator.onText("AT", Reply::now("OK\r\n"));
     emulator.setFallback([](const Bytes&) { return Reply::now("?\r\n"); });
     EXPECT_EQ(exchange("AT"), "OK\r\n");
@@ -111,19 +97,14 @@ TEST_F(DongleEmulatorTest, FallbackAnswersUnknownInputOnly)
     EXPECT_EQ(exchange("WHAT"), "");
 }
 
-TEST_F(DongleEmulatorTest, ResponderComputesTheReplyFromTheCommand)
-{
+TEST_F(DongleEmulatorTest, ResponderComputesTheReplyFromTheCommand) {
     emulator.onCompute([](const Bytes& bytes) { return bytes.size() > 4 && bytes[0] == 'E'; },
-                       [](const Bytes& bytes) {
-                           return Reply::now(Bytes(bytes.rbegin(), bytes.rend() - 4));
-                       });
+                       [](const Bytes& bytes) { return Reply::now(Bytes(bytes.rbegin(), bytes.rend() - 4)); });
     EXPECT_EQ(exchange("ECHOabc"), "cba");
 }
 
-TEST_F(DongleEmulatorTest, SplitReplyArrivesInOrderAsSeparateWrites)
-{
-    emulator.onPrefix("AT+CONN0", Reply::split({{0ms, bytesOf("OK+CONN0A\r\n")},
-                                                {80ms, bytesOf("OK+CONN0S\r\n")}}));
+TEST_F(DongleEmulatorTest, SplitReplyArrivesInOrderAsSeparateWrites) {
+    emulator.onPrefix("AT+CONN0", Reply::split({{0ms, bytesOf("OK+CONN0A\r\n")}, {80ms, bytesOf("OK+CONN0S\r\n")}}));
     port->write("AT+CONN0:A1B2C3D4E5F6");
     EXPECT_EQ(port->readText(22), "OK+CONN0A\r\nOK+CONN0S\r\n");
 
@@ -136,8 +117,7 @@ TEST_F(DongleEmulatorTest, SplitReplyArrivesInOrderAsSeparateWrites)
     EXPECT_GE(sent[1].time - emulator.bursts().at(0).time, 80ms);
 }
 
-TEST_F(DongleEmulatorTest, DelayedReplyIsNotWrittenEarly)
-{
+TEST_F(DongleEmulatorTest, DelayedReplyIsNotWrittenEarly) {
     emulator.onText("AT+VER?", Reply::delayed(60ms, bytesOf("OK+Get:1\r\n")));
     port->write("AT+VER?");
     EXPECT_EQ(port->readText(10), "OK+Get:1\r\n");
@@ -145,8 +125,7 @@ TEST_F(DongleEmulatorTest, DelayedReplyIsNotWrittenEarly)
     EXPECT_GE(emulator.sent().at(0).time - emulator.bursts().at(0).time, 60ms);
 }
 
-TEST_F(DongleEmulatorTest, HeldReplyComesOnlyAfterRelease)
-{
+TEST_F(DongleEmulatorTest, HeldReplyComesOnlyAfterRelease) {
     emulator.onText("AT+CON?0", Reply::now("OK+CON0:0\r\n").held());
     port->write("AT+CON?0");
     ASSERT_TRUE(emulator.waitForHeld(1, patience));
@@ -158,14 +137,12 @@ TEST_F(DongleEmulatorTest, HeldReplyComesOnlyAfterRelease)
     EXPECT_EQ(emulator.heldCount(), 0u);
 }
 
-TEST_F(DongleEmulatorTest, InjectedRecordArrivesUnasked)
-{
+TEST_F(DongleEmulatorTest, InjectedRecordArrivesUnasked) {
     emulator.inject(bytesOf("OK+LOST0:A1B2C3D4E5F6"));
     EXPECT_EQ(port->readText(21), "OK+LOST0:A1B2C3D4E5F6");
 }
 
-TEST_F(DongleEmulatorTest, RecordInjectedWithNextReplyShareItsWrite)
-{
+TEST_F(DongleEmulatorTest, RecordInjectedWithNextReplyShareItsWrite) {
     emulator.onText("AT+CON?1", Reply::now("OK+CON1:0\r\n"));
     emulator.injectWithNextReply(bytesOf("OK+LOST0:A1B2C3D4E5F6"));
     EXPECT_EQ(exchange("AT+CON?1"), "OK+LOST0:A1B2C3D4E5F6OK+CON1:0\r\n");
@@ -175,8 +152,7 @@ TEST_F(DongleEmulatorTest, RecordInjectedWithNextReplyShareItsWrite)
     EXPECT_EQ(exchange("AT+CON?1"), "OK+CON1:0\r\n");
 }
 
-TEST_F(DongleEmulatorTest, BurstsKeepEveryByteInOrderWithRisingTimeStamps)
-{
+TEST_F(DongleEmulatorTest, BurstsKeepEveryByteInOrderWithRisingTimeStamps) {
     const Bytes binary = {0x00, 0x0A, 0x0D, 0x11, 0x13, 0x7F, 0xFE, 0xFF};
     port->write("AT");
     ASSERT_TRUE(emulator.waitForBursts(1, patience));
@@ -197,8 +173,7 @@ TEST_F(DongleEmulatorTest, BurstsKeepEveryByteInOrderWithRisingTimeStamps)
     EXPECT_TRUE(emulator.bursts().empty());
 }
 
-TEST_F(DongleEmulatorTest, FramerEndsBurstsAtCompleteCommands)
-{
+TEST_F(DongleEmulatorTest, FramerEndsBurstsAtCompleteCommands) {
     // Frames 'F' <n> <n bytes>: two of them written together are two commands.
     emulator.addFramer([](const Bytes& pending) -> std::size_t {
         return pending.size() >= 2 && pending[0] == 'F' ? pending[1] + 2u : 0u;
@@ -212,8 +187,7 @@ TEST_F(DongleEmulatorTest, FramerEndsBurstsAtCompleteCommands)
     EXPECT_EQ(bursts[1].bytes, (Bytes{'F', 1, 'c'}));
 }
 
-TEST_F(DongleEmulatorTest, BurstListenerSeesEachBurst)
-{
+TEST_F(DongleEmulatorTest, BurstListenerSeesEachBurst) {
     std::mutex seenMutex;
     std::vector<std::string> seen;
     emulator.setBurstListener([&](const Burst& burst) {
@@ -227,8 +201,7 @@ TEST_F(DongleEmulatorTest, BurstListenerSeesEachBurst)
     EXPECT_EQ(seen, std::vector<std::string>{"AT"});
 }
 
-TEST(DongleEmulatorPort, EntryNamesTheSlaveLikeAUsbSerialPort)
-{
+TEST(DongleEmulatorPort, EntryNamesTheSlaveLikeAUsbSerialPort) {
     DongleEmulator emulator("BLE Dongle");
     const std::string path = emulator.devicePath();
     ASSERT_EQ(path.rfind("/dev/pts/", 0), 0u) << path;
@@ -247,14 +220,13 @@ struct SpeedCase {
 
 class SlaveSettingsVisible : public ::testing::TestWithParam<SpeedCase> {};
 
-TEST_P(SlaveSettingsVisible, AsTheProgramSetThem)
-{
+TEST_P(SlaveSettingsVisible, AsTheProgramSetThem) {
     const SpeedCase& c = GetParam();
     DongleEmulator emulator;
     const auto fresh = emulator.slaveSettings();
     ASSERT_TRUE(fresh.has_value());
     EXPECT_TRUE(fresh->raw);
-    EXPECT_EQ(fresh->baudRate, 38400);   // the tty's own default until the program sets one
+    EXPECT_EQ(fresh->baudRate, 38400); // the tty's own default until the program sets one
 
     SlavePort port(emulator.devicePath(), c.speed);
     termios mode{};
@@ -273,11 +245,11 @@ TEST_P(SlaveSettingsVisible, AsTheProgramSetThem)
     EXPECT_FALSE(settings->softwareFlowControl);
 }
 
-INSTANTIATE_TEST_SUITE_P(DongleEmulator, SlaveSettingsVisible, ::testing::Values(
-    SpeedCase{"Baud9600", B9600, 0, 9600, 1},
-    SpeedCase{"Baud115200", B115200, 0, 115200, 1},
-    SpeedCase{"TwoStopBits", B19200, CSTOPB, 19200, 2}),
-    [](const ::testing::TestParamInfo<SpeedCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(DongleEmulator, SlaveSettingsVisible,
+                         ::testing::Values(SpeedCase{"Baud9600", B9600, 0, 9600, 1},
+                                           SpeedCase{"Baud115200", B115200, 0, 115200, 1},
+                                           SpeedCase{"TwoStopBits", B19200, CSTOPB, 19200, 2}),
+                         [](const ::testing::TestParamInfo<SpeedCase>& info) { return std::string(info.param.name); });
 
 struct CookedCase {
     const char* name;
@@ -287,8 +259,7 @@ struct CookedCase {
 
 class SlaveNotRaw : public ::testing::TestWithParam<CookedCase> {};
 
-TEST_P(SlaveNotRaw, WhenTheProgramKeepsAnyLineProcessing)
-{
+TEST_P(SlaveNotRaw, WhenTheProgramKeepsAnyLineProcessing) {
     DongleEmulator emulator;
     SlavePort port(emulator.devicePath());
     termios mode{};
@@ -300,17 +271,16 @@ TEST_P(SlaveNotRaw, WhenTheProgramKeepsAnyLineProcessing)
     EXPECT_FALSE(settings->raw);
 }
 
-INSTANTIATE_TEST_SUITE_P(DongleEmulator, SlaveNotRaw, ::testing::Values(
-    CookedCase{"Canonical", &termios::c_lflag, ICANON},
-    CookedCase{"Echo", &termios::c_lflag, ECHO},
-    CookedCase{"Signals", &termios::c_lflag, ISIG},
-    CookedCase{"CrToNl", &termios::c_iflag, ICRNL},
-    CookedCase{"StripBit8", &termios::c_iflag, ISTRIP},
-    CookedCase{"OutputProcessing", &termios::c_oflag, OPOST}),
-    [](const ::testing::TestParamInfo<CookedCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(DongleEmulator, SlaveNotRaw,
+                         ::testing::Values(CookedCase{"Canonical", &termios::c_lflag, ICANON},
+                                           CookedCase{"Echo", &termios::c_lflag, ECHO},
+                                           CookedCase{"Signals", &termios::c_lflag, ISIG},
+                                           CookedCase{"CrToNl", &termios::c_iflag, ICRNL},
+                                           CookedCase{"StripBit8", &termios::c_iflag, ISTRIP},
+                                           CookedCase{"OutputProcessing", &termios::c_oflag, OPOST}),
+                         [](const ::testing::TestParamInfo<CookedCase>& info) { return std::string(info.param.name); });
 
-TEST(DongleEmulatorSettings, SoftwareFlowControlIsReported)
-{
+TEST(DongleEmulatorSettings, SoftwareFlowControlIsReported) {
     DongleEmulator emulator;
     SlavePort port(emulator.devicePath());
     termios mode{};
@@ -320,25 +290,24 @@ TEST(DongleEmulatorSettings, SoftwareFlowControlIsReported)
     EXPECT_TRUE(emulator.slaveSettings()->softwareFlowControl);
 }
 
-TEST(DongleEmulatorHangUp, SlaveSeesThePortFail)
-{
+TEST(DongleEmulatorHangUp, SlaveSeesThePortFail) {
     DongleEmulator emulator;
     SlavePort port(emulator.devicePath());
     emulator.hangUp();
     EXPECT_FALSE(emulator.isOpen());
     EXPECT_FALSE(emulator.slaveSettings().has_value());
     EXPECT_TRUE(port.fails());
-    emulator.inject(bytesOf("ignored"));   // harmless once hung up
+    emulator.inject(bytesOf("ignored")); // harmless once hung up
     emulator.hangUp();
 }
 
-TEST(DongleEmulatorHangUp, FromAResponderInsteadOfTheReply)
-{
+TEST(DongleEmulatorHangUp, FromAResponderInsteadOfTheReply) {
     DongleEmulator emulator;
-    emulator.onCompute([](const Bytes&) { return true; }, [&emulator](const Bytes&) {
-        emulator.hangUp();
-        return Reply::now("LATE");
-    });
+    emulator.onCompute([](const Bytes&) { return true; },
+                       [&emulator](const Bytes&) {
+                           emulator.hangUp();
+                           return Reply::now("LATE");
+                       });
     SlavePort port(emulator.devicePath());
     port.write("AT+DATA0:8:");
     EXPECT_TRUE(port.fails());
@@ -347,8 +316,7 @@ TEST(DongleEmulatorHangUp, FromAResponderInsteadOfTheReply)
     EXPECT_EQ(emulator.bursts()[0].text(), "AT+DATA0:8:");
 }
 
-TEST(DongleEmulatorHangUp, ReopenGivesAWorkingPortWithTheSameRules)
-{
+TEST(DongleEmulatorHangUp, ReopenGivesAWorkingPortWithTheSameRules) {
     DongleEmulator emulator;
     emulator.onText("AT", Reply::now("OK\r\n"));
     emulator.hangUp();

@@ -27,8 +27,7 @@ struct DialectCase {
 
 class BuiltInTable : public ::testing::TestWithParam<DialectCase> {};
 
-TEST_P(BuiltInTable, AnswersTheProbe)
-{
+TEST_P(BuiltInTable, AnswersTheProbe) {
     DongleEmulator emulator;
     GetParam().load(emulator);
     SlavePort port(emulator.devicePath(), GetParam().speed);
@@ -36,20 +35,20 @@ TEST_P(BuiltInTable, AnswersTheProbe)
     EXPECT_EQ(port.readText(4), "OK\r\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(DongleEmulator, BuiltInTable, ::testing::Values(
-    DialectCase{"First", Standins::loadFirstDialect, B9600},
-    DialectCase{"Second", Standins::loadSecondDialect, B115200}),
-    [](const ::testing::TestParamInfo<DialectCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(DongleEmulator, BuiltInTable,
+                         ::testing::Values(DialectCase{"First", Standins::loadFirstDialect, B9600},
+                                           DialectCase{"Second", Standins::loadSecondDialect, B115200}),
+                         [](const ::testing::TestParamInfo<DialectCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // The program run as a separate process, as the host program's demo does.
 class EmulatorProgram {
 public:
-    explicit EmulatorProgram(std::vector<std::string> args)
-    {
+    explicit EmulatorProgram(std::vector<std::string> args) {
         int in[2];
         int out[2];
-        if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0)
-            throw std::runtime_error("pipe");
+        if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
@@ -66,11 +65,9 @@ public:
         ::close(out[1]);
         stdin_ = in[1];
         stdout_ = out[0];
-        if (rc != 0)
-            pid_ = -1;
+        if (rc != 0) pid_ = -1;
     }
-    ~EmulatorProgram()
-    {
+    ~EmulatorProgram() {
         closeStdin();
         ::close(stdout_);
         if (pid_ > 0) {
@@ -81,8 +78,7 @@ public:
 
     bool started() const { return pid_ > 0; }
 
-    std::string readLine() const
-    {
+    std::string readLine() const {
         std::string line;
         char c = 0;
         while (::read(stdout_, &c, 1) == 1 && c != '\n')
@@ -90,16 +86,13 @@ public:
         return line;
     }
 
-    void closeStdin()
-    {
-        if (stdin_ >= 0)
-            ::close(stdin_);
+    void closeStdin() {
+        if (stdin_ >= 0) ::close(stdin_);
         stdin_ = -1;
     }
 
     // The exit status, or -1 when the program is still running after `patience`.
-    int waitForExit()
-    {
+    int waitForExit() {
         const auto end = std::chrono::steady_clock::now() + patience;
         while (std::chrono::steady_clock::now() < end) {
             int status = 0;
@@ -118,8 +111,7 @@ private:
     int stdout_ = -1;
 };
 
-TEST(DongleEmulatorProgram, PrintsItsPortAndAnswersUntilStdinCloses)
-{
+TEST(DongleEmulatorProgram, PrintsItsPortAndAnswersUntilStdinCloses) {
     EmulatorProgram program({"--dialect", "1", "--name", "Probe Dongle"});
     ASSERT_TRUE(program.started());
     const std::string entry = program.readLine();
@@ -138,8 +130,7 @@ TEST(DongleEmulatorProgram, PrintsItsPortAndAnswersUntilStdinCloses)
     EXPECT_EQ(program.waitForExit(), 0);
 }
 
-TEST(DongleEmulatorProgram, RefusesUnknownArguments)
-{
+TEST(DongleEmulatorProgram, RefusesUnknownArguments) {
     EmulatorProgram program({"--dialect", "3"});
     ASSERT_TRUE(program.started());
     EXPECT_EQ(program.waitForExit(), 2);

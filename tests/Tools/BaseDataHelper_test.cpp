@@ -1,15 +1,15 @@
 #include "Tools/Data/BaseDataHelper.h"
-#include "tests/support/TestFolder.h"
 #include "Tools/Data/PathHelper.h"
 #include "Tools/Tools/LogService.h"
+#include "tests/support/TestFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
-#include <csignal>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -48,8 +48,8 @@ TEST_F(ConfigFileTest, MemberTextsFollowTheirKinds) {
     EXPECT_EQ(items[0].at("val"), "12");
     EXPECT_EQ(items[1].at("val"), "[1,2]");
     EXPECT_EQ(items[2].at("val"), "true");
-    EXPECT_EQ(items[15].at("val"), "1");  // a repeated member keeps its first value
-    EXPECT_TRUE(items[16].empty());       // not an object
+    EXPECT_EQ(items[15].at("val"), "1"); // a repeated member keeps its first value
+    EXPECT_TRUE(items[16].empty());      // not an object
 }
 
 // A number's text is its integer part, held to the 64-bit range.

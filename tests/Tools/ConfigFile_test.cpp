@@ -94,9 +94,8 @@ TEST(ConfigFileWriteTest, AWriteThatFailsKeepsTheOldFileAndLeavesNothingBehind) 
     EXPECT_EQ(readFile(path), "old");
     EXPECT_TRUE(leftovers(folder.path(), "a.json").empty());
     EXPECT_FALSE(ConfigFile::replace((folder.path() / "none" / "a.json").string(), "x"));
-    EXPECT_FALSE(ConfigFile::update(path.string() + "/inner", [](const std::string&, bool, std::string&) {
-        return true;
-    }));
+    EXPECT_FALSE(
+        ConfigFile::update(path.string() + "/inner", [](const std::string&, bool, std::string&) { return true; }));
 }
 
 // Read-modify-writes from several processes at once lose none of each other's changes.
@@ -140,16 +139,19 @@ TEST(ConfigFileWriteTest, WritersKilledOnTheWayLeaveAWholeFile) {
         for (int w = 0; w < 3; ++w) {
             const pid_t pid = fork();
             if (pid == 0) {
-                for (int i = 0;; ++i) ConfigFile::replace(path, texts[(w + i) % 3]);
+                for (int i = 0;; ++i)
+                    ConfigFile::replace(path, texts[(w + i) % 3]);
             }
             children.push_back(pid);
         }
         usleep(1000 + 500 * (round % 7));
-        for (pid_t pid : children) kill(pid, SIGKILL);
-        for (pid_t pid : children) waitpid(pid, nullptr, 0);
+        for (pid_t pid : children)
+            kill(pid, SIGKILL);
+        for (pid_t pid : children)
+            waitpid(pid, nullptr, 0);
         const std::string text = readFile(path);
-        EXPECT_TRUE(text == texts[0] || text == texts[1] || text == texts[2]) << "round " << round << ": "
-                                                                              << text.size() << " bytes";
+        EXPECT_TRUE(text == texts[0] || text == texts[1] || text == texts[2])
+            << "round " << round << ": " << text.size() << " bytes";
     }
 }
 

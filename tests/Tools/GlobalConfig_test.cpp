@@ -101,9 +101,11 @@ TEST_F(GlobalConfigConcurrencyTest, ChangesFromSeveralThreadsKeepTheFileWhole) {
             }
         });
     }
-    for (std::thread& t : threads) t.join();
+    for (std::thread& t : threads)
+        t.join();
     store().load();
-    for (int t = 0; t < 4; ++t) EXPECT_EQ(store().getValue(("key" + std::to_string(t)).c_str()), 49);
+    for (int t = 0; t < 4; ++t)
+        EXPECT_EQ(store().getValue(("key" + std::to_string(t)).c_str()), 49);
 }
 
 } // namespace

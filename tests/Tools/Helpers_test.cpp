@@ -36,7 +36,7 @@ TEST(StringToolsTest, ReplaceAllStartsAgainFromTheBeginning) {
     EXPECT_EQ(StringTools::replaceAll("aabb", "ab", ""), "");
     EXPECT_EQ(StringTools::replaceAll("OK+CONNOK+CONN1", "OK+CONN", ""), "1");
     EXPECT_EQ(StringTools::replaceAll("a\r\nb", "\r", ""), "a\nb");
-    EXPECT_EQ(StringTools::replaceAll("aa", "a", "aa"), "aa");  // would never end: left as it is
+    EXPECT_EQ(StringTools::replaceAll("aa", "a", "aa"), "aa"); // would never end: left as it is
 }
 
 TEST(StringToolsTest, ContainsAndContainsByte) {
@@ -63,7 +63,10 @@ TEST(StringToolsTest, ToValidUtf8ReplacesEachIllFormedPart) {
     } cases[] = {
         {"ASCII and control bytes", std::string("a\0\x7f", 3), std::string("a\0\x7f", 3)},
         {"two to four bytes", "\xc3\xa9\xe4\xb8\xad\xf0\x9f\x98\x80", "\xc3\xa9\xe4\xb8\xad\xf0\x9f\x98\x80"},
-        {"lone continuation", "a\x80" "b", "a" + r + "b"},
+        {"lone continuation",
+         "a\x80"
+         "b",
+         "a" + r + "b"},
         {"lead never used", "\xc0\xaf\xff", r + r + r},
         {"cut at the end", "a\xe4\xb8", "a" + r},
         {"cut before ASCII", "\xf0\x9f\x98z", r + "z"},
@@ -72,7 +75,8 @@ TEST(StringToolsTest, ToValidUtf8ReplacesEachIllFormedPart) {
         {"overlong three bytes", "\xe0\x80\xaf", r + r + r},
         {"empty", "", ""},
     };
-    for (const auto& c : cases) EXPECT_EQ(StringTools::toValidUtf8(c.in), c.out) << c.label;
+    for (const auto& c : cases)
+        EXPECT_EQ(StringTools::toValidUtf8(c.in), c.out) << c.label;
 }
 
 TEST(JsonToolsTest, MemberReadersFollowTheirTable) {
@@ -138,8 +142,8 @@ TEST(JsonToolsTest, ValueReaders) {
     EXPECT_EQ(JsonTools::toStringValue(doc[5]), "true");
     EXPECT_EQ(JsonTools::toStringValue(doc[9]), R"({"a":"b"})");
 
-    for (auto [index, expected] : std::vector<std::pair<int, const char*>>{
-             {4, "null"}, {5, "true"}, {0, "abc"}, {7, "-12"}, {6, "[1,2]"}}) {
+    for (auto [index, expected] :
+         std::vector<std::pair<int, const char*>>{{4, "null"}, {5, "true"}, {0, "abc"}, {7, "-12"}, {6, "[1,2]"}}) {
         char* out = nullptr;
         JsonTools::valueToText(doc[index], out);
         EXPECT_STREQ(out, expected);
@@ -164,9 +168,14 @@ TEST(JsonParserTest, OnlyAWholeByteOrderMarkIsSkipped) {
         std::string text;
         bool parses;
     } cases[] = {
-        {"\xEF\xBB\xBF{}", true},       {"\xEF\xBB\xBF \r\n[1] ", true}, {"\xEF\xBB{}", false},
-        {"\xEF{}", false},                {"\xBB\xBF{}", false},             {"\xEF\xBB\xBF", false},
-        {"\xEF\xBB\xBF\xEF\xBB\xBF{}", false}, {" \xEF\xBB\xBF{}", false},
+        {"\xEF\xBB\xBF{}", true},
+        {"\xEF\xBB\xBF \r\n[1] ", true},
+        {"\xEF\xBB{}", false},
+        {"\xEF{}", false},
+        {"\xBB\xBF{}", false},
+        {"\xEF\xBB\xBF", false},
+        {"\xEF\xBB\xBF\xEF\xBB\xBF{}", false},
+        {" \xEF\xBB\xBF{}", false},
     };
     for (const auto& c : cases) {
         rapidjson::Document doc;

@@ -67,7 +67,8 @@ struct Writer {
 
 TEST(LogWriterSinkTest, EachTargetGetsTheWholeLinesOfItsLevelsInOrderAfterAFlush) {
     Writer writer;
-    for (int i = 0; i < 500; ++i) writer.logger->log(i % 5 == 0 ? spdlog::level::warn : spdlog::level::debug, "line {}", i);
+    for (int i = 0; i < 500; ++i)
+        writer.logger->log(i % 5 == 0 ? spdlog::level::warn : spdlog::level::debug, "line {}", i);
     writer.logger->flush();
 
     const auto all = writer.all->lines();
@@ -93,7 +94,8 @@ TEST(LogWriterSinkTest, ALineOfTheFlushLevelIsFlushedWithoutAnExplicitFlush) {
 
 TEST(LogWriterSinkTest, StopWritesWhatIsQueuedAndLaterLinesGoStraightThrough) {
     Writer writer;
-    for (int i = 0; i < 1000; ++i) writer.logger->debug("before {}", i);
+    for (int i = 0; i < 1000; ++i)
+        writer.logger->debug("before {}", i);
     writer.sink->stop();
     EXPECT_EQ(writer.all->lines().size(), 1000u);
     writer.logger->warn("after");
@@ -112,7 +114,8 @@ TEST(LogWriterSinkConcurrencyTest, LinesOfSeveralThreadsKeepTheirOrderAndNoneIsL
             for (int i = 0; i < perThread; ++i)
                 writer.logger->log(i % 100 == 0 ? spdlog::level::info : spdlog::level::debug, "{} {}", t, i);
         });
-    for (auto& thread : loggers) thread.join();
+    for (auto& thread : loggers)
+        thread.join();
     writer.logger->flush();
 
     const auto all = writer.all->lines();
@@ -135,7 +138,8 @@ constexpr const char* exitChildVariable = "VARNELO_LOG_EXIT_CHILD";
 TEST(LogServiceExitTest, NoLineIsLostWhenTheProcessEnds) {
     if (const char* folder = std::getenv(exitChildVariable)) {
         fs::current_path(folder);
-        for (int i = 0; i < 3000; ++i) LOG_DEBUG("exit line {}", i);
+        for (int i = 0; i < 3000; ++i)
+            LOG_DEBUG("exit line {}", i);
         std::exit(0);
     }
     const fs::path folder = fs::temp_directory_path() / ("log-exit-" + std::to_string(getpid()));

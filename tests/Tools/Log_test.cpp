@@ -37,7 +37,8 @@ std::string readLog(const std::string& level) {
 
 size_t count(const std::string& text, const std::string& part) {
     size_t n = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++n;
     return n;
 }
 
@@ -52,8 +53,9 @@ TEST(LogServiceTest, CreatesTheFourDailyFilesWithTheLinePattern) {
         EXPECT_TRUE(fs::exists("./log/" + std::string(level) + "_" + today() + ".log")) << level;
     }
     const std::string info = readLog("info");
-    const std::regex line("\\[" + std::to_string(getpid()) + "-\\d+\\] \\[I\\] \\[\\d\\d:\\d\\d:\\d\\d,\\d{3}\\] \\[Log_test\\.cpp-\\d+\\] - " +
-                          text + "\r\n");
+    const std::regex line("\\[" + std::to_string(getpid()) +
+                          "-\\d+\\] \\[I\\] \\[\\d\\d:\\d\\d:\\d\\d,\\d{3}\\] \\[Log_test\\.cpp-\\d+\\] - " + text +
+                          "\r\n");
     EXPECT_TRUE(std::regex_search(info, line)) << info.substr(info.size() > 400 ? info.size() - 400 : 0);
 }
 
@@ -63,7 +65,10 @@ TEST(LogServiceTest, EachLevelReachesTheFilesAtOrBelowIt) {
     LOG_DEBUG("{}", debug);
     LOG_WARN("{}", warn);
     LOG_ERROR("{}", err);
-    struct Expect { const char* file; bool trace, debug, warn, err; };
+    struct Expect {
+        const char* file;
+        bool trace, debug, warn, err;
+    };
     for (const Expect& e : {Expect{"debug", false, true, true, true}, Expect{"info", false, false, true, true},
                             Expect{"warn", false, false, true, true}, Expect{"err", false, false, false, true}}) {
         const std::string content = readLog(e.file);
@@ -178,7 +183,7 @@ TEST_F(LogCleanerTest, SevenDaysToTheSecond) {
         testing::internal::CaptureStdout();
         EXPECT_EQ(clean(), 0);
         printed = testing::internal::GetCapturedStdout();
-        if (std::time(nullptr) == now) break;  // else the files aged a second meanwhile: again
+        if (std::time(nullptr) == now) break; // else the files aged a second meanwhile: again
     }
     EXPECT_TRUE(fs::exists(edge));
     EXPECT_FALSE(fs::exists(older));

@@ -55,7 +55,8 @@ const EnvelopeCase kEnvelopeCases[] = {
     {"Error", ResponseTools::Error, "x", R"({"code":9999,"body":"","msg":"x"})"},
     {"Error null", ResponseTools::Error, nullptr, R"({"code":9999,"body":"","msg":""})"},
     {"Error escapes", ResponseTools::Error, "a\"b\\c\n\x01", R"({"code":9999,"body":"","msg":"a\"b\\c\n\u0001"})"},
-    {"Error keeps UTF-8", ResponseTools::Error, "\xe4\xb8\xad", "{\"code\":9999,\"body\":\"\",\"msg\":\"\xe4\xb8\xad\"}"},
+    {"Error keeps UTF-8", ResponseTools::Error, "\xe4\xb8\xad",
+     "{\"code\":9999,\"body\":\"\",\"msg\":\"\xe4\xb8\xad\"}"},
     // Raw device bytes that are not UTF-8 become U+FFFD, so a strict reader can read the envelope.
     {"ErrorDSP replaces invalid bytes", ResponseTools::ErrorDSP, "\x01\xff\xc3",
      "{\"code\":300,\"msg\":\"Dsp error\",\"body\":\"\\u0001\xEF\xBF\xBD\xEF\xBF\xBD\"}"},
@@ -73,7 +74,8 @@ const EnvelopeCase kEnvelopeCases[] = {
      R"({"code":600,"msg":"Ble handle error!!!","body":"OK+CONN"})"},
     {"ErrorBLE empty", ResponseTools::ErrorBLE, "", R"({"code":600,"msg":"Ble handle error!!!","body":""})"},
     {"ErrorBLE null", ResponseTools::ErrorBLE, nullptr, R"({"code":600,"msg":"Ble handle error!!!","body":""})"},
-    {"ErrorBLE two numbers", ResponseTools::ErrorBLE, "1 2", R"({"code":600,"msg":"Ble handle error!!!","body":"1 2"})"},
+    {"ErrorBLE two numbers", ResponseTools::ErrorBLE, "1 2",
+     R"({"code":600,"msg":"Ble handle error!!!","body":"1 2"})"},
     {"ErrorBLE quoted string", ResponseTools::ErrorBLE, "\"hi\"",
      R"({"code":600,"msg":"Ble handle error!!!","body":"hi"})"},
     {"ErrorBLE object", ResponseTools::ErrorBLE, R"({"b":1,"a":[true,null]})",
@@ -82,7 +84,8 @@ const EnvelopeCase kEnvelopeCases[] = {
 
 std::string caseName(const ::testing::TestParamInfo<EnvelopeCase>& info) {
     std::string name;
-    for (const char* c = info.param.writer; *c; ++c) name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+    for (const char* c = info.param.writer; *c; ++c)
+        name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
     return name;
 }
 
@@ -150,7 +153,8 @@ TEST(ResponseBufferTest, AllocBufferIsZeroFilled) {
     char* out = nullptr;
     StringTools::allocBuffer(out, 16);
     ASSERT_NE(out, nullptr);
-    for (int i = 0; i < 16; ++i) EXPECT_EQ(out[i], '\0');
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(out[i], '\0');
     std::free(out);
 }
 

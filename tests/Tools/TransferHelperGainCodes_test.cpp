@@ -12,8 +12,11 @@ using Records = ::testing::Types<protocol::Orvo::ModeConf, protocol::Kesta::Mode
 TYPED_TEST_SUITE(TransferHelperGainCodeTest, Records);
 
 TYPED_TEST(TransferHelperGainCodeTest, SplitFindsTheFirstPairWithTheSmallerFineCode) {
-    struct Case { int overGain, fine, coarse; };
-    for (const Case& c : {Case{42, 0, 0}, Case{0, 0, 7}, Case{49, 7, 0}, Case{33, 3, 2}, Case{48, 6, 0}, Case{7, 1, 6}, Case{1, 1, 7}}) {
+    struct Case {
+        int overGain, fine, coarse;
+    };
+    for (const Case& c : {Case{42, 0, 0}, Case{0, 0, 7}, Case{49, 7, 0}, Case{33, 3, 2}, Case{48, 6, 0}, Case{7, 1, 6},
+                          Case{1, 1, 7}}) {
         TypeParam conf{};
         conf.overGainFine = conf.overGainCoarse = -5;
         conf.overGain = c.overGain;
@@ -35,7 +38,8 @@ TYPED_TEST(TransferHelperGainCodeTest, EveryGainInRangeSplitsIntoCodesThatGiveIt
         EXPECT_LE(conf.overGainCoarse, 7);
         // No other pair with a smaller fine code fits.
         for (int fine = 0; fine < conf.overGainFine; ++fine) {
-            for (int coarse = 0; coarse <= 7; ++coarse) EXPECT_NE(fine - 6 * coarse + 42, overGain);
+            for (int coarse = 0; coarse <= 7; ++coarse)
+                EXPECT_NE(fine - 6 * coarse + 42, overGain);
         }
     }
 }
@@ -53,7 +57,9 @@ TYPED_TEST(TransferHelperGainCodeTest, GainOutsideTheCodesLeavesThemUnchanged) {
 }
 
 TEST(TransferHelperClampTest, KestaMpoAndZunaAgco) {
-    struct Case { int in, mpo, agco; };
+    struct Case {
+        int in, mpo, agco;
+    };
     for (const Case& c : {Case{-30, 0, -24}, Case{-24, 0, -24}, Case{-3, 0, -3}, Case{0, 0, 0}, Case{5, 5, 0},
                           Case{15, 15, 0}, Case{20, 15, 0}, Case{INT_MIN, 0, -24}, Case{INT_MAX, 15, 0}}) {
         EXPECT_EQ(TransferHelper::ClampKestaMpo(c.in), c.mpo) << c.in;

@@ -12,7 +12,8 @@ namespace {
 ModeConf filled(int32_t word) {
     ModeConf conf{};
     int32_t* words = reinterpret_cast<int32_t*>(&conf);
-    for (size_t i = 0; i < sizeof(ModeConf) / 4; ++i) words[i] = word;
+    for (size_t i = 0; i < sizeof(ModeConf) / 4; ++i)
+        words[i] = word;
     conf.overGainFine = 1;
     conf.overGainCoarse = 1;
     conf.overGain = 37;
@@ -83,14 +84,14 @@ TEST(TransferHelperKestaTest, MpoElementsAreClampedAndArraysSetOnlyWhatTheyReach
     EXPECT_EQ(conf.mpoTK[0], 15);
     EXPECT_EQ(conf.mpoTK[1], 0);
     EXPECT_EQ(conf.mpoTK[2], 7);
-    EXPECT_EQ(conf.mpoTK[3], 30);  // not given: kept, not clamped
+    EXPECT_EQ(conf.mpoTK[3], 30); // not given: kept, not clamped
     EXPECT_EQ(conf.pag[1], 2);
     EXPECT_EQ(conf.padg[0], 30);
     EXPECT_EQ(conf.eq[15], 16);
-    EXPECT_EQ(conf.cr[0], 30);  // after eq: the long array stops at the field's end
+    EXPECT_EQ(conf.cr[0], 30); // after eq: the long array stops at the field's end
     EXPECT_EQ(conf.overGainFine, 0);
     EXPECT_EQ(conf.overGainCoarse, 7);
-    EXPECT_EQ(conf.inModel, 0);  // absent scalars read 0
+    EXPECT_EQ(conf.inModel, 0); // absent scalars read 0
 }
 
 TEST(TransferHelperKestaTest, AbsentCfgGivesZeroScalarsAndKeepsArrays) {
@@ -103,7 +104,10 @@ TEST(TransferHelperKestaTest, AbsentCfgGivesZeroScalarsAndKeepsArrays) {
 }
 
 TEST(TransferHelperKestaTest, RefusedCfgLeavesTheRecordAndLogsTheKey) {
-    struct Case { const char* request; const char* key; };
+    struct Case {
+        const char* request;
+        const char* key;
+    };
     const Case cases[] = {
         {R"({"cfg":{"overGain":50}})", "overGain"},
         {R"({"cfg":{"overGain":"-2"}})", "overGain"},
@@ -122,8 +126,8 @@ TEST(TransferHelperKestaTest, RefusedCfgLeavesTheRecordAndLogsTheKey) {
         const ModeConf before = conf;
         EXPECT_EQ(TransferHelper::JsonToKestaMode(parse(c.request), conf), 1) << c.request;
         EXPECT_TRUE(sameBytes(conf, before)) << c.request;
-        EXPECT_EQ(log.lines(), std::vector<std::string>{"TransferHelper::JsonToKestaMode Incorrect parameter:" +
-                                                        std::string(c.key)})
+        EXPECT_EQ(log.lines(),
+                  std::vector<std::string>{"TransferHelper::JsonToKestaMode Incorrect parameter:" + std::string(c.key)})
             << c.request;
     }
 }
@@ -148,7 +152,10 @@ TEST(TransferHelperKestaCheckTest, IncompleteCfgIsRefusedWithItsKey) {
     shortMpo["cfg"]["mpoTK"].PopBack();
     rapidjson::Document nullNr = parse(full);
     nullNr["cfg"]["nr"].SetNull();
-    struct Case { const rapidjson::Document* request; const char* key; };
+    struct Case {
+        const rapidjson::Document* request;
+        const char* key;
+    };
     rapidjson::Document noCfg = parse("{}");
     rapidjson::Document noInModel = without("inModel");
     rapidjson::Document noLowCut = without("lowCutInputFilter");

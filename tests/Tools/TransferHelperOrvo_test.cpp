@@ -35,7 +35,7 @@ TEST(TransferHelperOrvoTest, FixtureCfgConvertsAndWritesBackAsItCame) {
     EXPECT_EQ(conf.overGainCoarse, 2);
     EXPECT_EQ(conf.preamplifier[1], 255);
     EXPECT_EQ(conf.eq[11], 200);
-    EXPECT_EQ(toJson(conf), cfgText(request));  // member order and unsigned bytes
+    EXPECT_EQ(toJson(conf), cfgText(request)); // member order and unsigned bytes
 }
 
 TEST(TransferHelperOrvoTest, FromDeviceComputesOverGainFromTheCodesAndStoresIt) {
@@ -65,19 +65,21 @@ TEST(TransferHelperOrvoTest, ArraysSetOnlyTheFieldsTheyReach) {
                   conf),
               0);
     EXPECT_EQ(conf.preamplifier[0], 1);
-    EXPECT_EQ(conf.preamplifier[1], 9);  // short array: the rest stays
-    for (int i = 0; i < 12; ++i) EXPECT_EQ(conf.eq[i], i);
-    for (uint8_t cr : conf.cr) EXPECT_EQ(cr, 9);  // after eq: the long array stops at the field's end
-    EXPECT_EQ(conf.input, 0);  // absent scalars read 0
+    EXPECT_EQ(conf.preamplifier[1], 9); // short array: the rest stays
+    for (int i = 0; i < 12; ++i)
+        EXPECT_EQ(conf.eq[i], i);
+    for (uint8_t cr : conf.cr)
+        EXPECT_EQ(cr, 9);     // after eq: the long array stops at the field's end
+    EXPECT_EQ(conf.input, 0); // absent scalars read 0
     EXPECT_EQ(conf.overGainFine, 0);
     EXPECT_EQ(conf.overGainCoarse, 0);
 }
 
 TEST(TransferHelperOrvoTest, TextsFollowTheirReaders) {
     ModeConf conf = filled(9);
-    ASSERT_EQ(TransferHelper::JsonToOrvoMode(parse(R"({"cfg":{"input":"12abc","mpo":"abc","lowcut":5.9,"eq":["7"]}})"),
-                                             conf),
-              0);
+    ASSERT_EQ(
+        TransferHelper::JsonToOrvoMode(parse(R"({"cfg":{"input":"12abc","mpo":"abc","lowcut":5.9,"eq":["7"]}})"), conf),
+        0);
     EXPECT_EQ(conf.input, 12);
     EXPECT_EQ(conf.mpo, 0);
     EXPECT_EQ(conf.lowcut, 5);
@@ -89,11 +91,14 @@ TEST(TransferHelperOrvoTest, TextsFollowTheirReaders) {
 }
 
 TEST(TransferHelperOrvoTest, RefusedCfgLeavesTheRecordAndLogsTheKey) {
-    struct Case { const char* request; const char* key; };
+    struct Case {
+        const char* request;
+        const char* key;
+    };
     const Case cases[] = {
         {R"({"cfg":{"overGain":50}})", "overGain"},
         {R"({"cfg":{"overGain":-1}})", "overGain"},
-        {R"({"cfg":{"overGain":"4294967329"}})", "overGain"},  // would wrap to 33
+        {R"({"cfg":{"overGain":"4294967329"}})", "overGain"}, // would wrap to 33
         {R"({"cfg":{"eq":[1,300]}})", "eq"},
         {R"({"cfg":{"cr":[-1]}})", "cr"},
         {R"({"cfg":{"mpo":256}})", "mpo"},
@@ -112,8 +117,8 @@ TEST(TransferHelperOrvoTest, RefusedCfgLeavesTheRecordAndLogsTheKey) {
         const ModeConf before = conf;
         EXPECT_EQ(TransferHelper::JsonToOrvoMode(parse(c.request), conf), 1) << c.request;
         EXPECT_TRUE(sameBytes(conf, before)) << c.request;
-        EXPECT_EQ(log.lines(), std::vector<std::string>{"TransferHelper::JsonToOrvoMode Incorrect parameter:" +
-                                                        std::string(c.key)})
+        EXPECT_EQ(log.lines(),
+                  std::vector<std::string>{"TransferHelper::JsonToOrvoMode Incorrect parameter:" + std::string(c.key)})
             << c.request;
     }
 }
@@ -143,7 +148,10 @@ TEST(TransferHelperOrvoCheckTest, FirstMissingOrMalformedKeyIsRefused) {
         }
         return JsonTools::toJsonText(doc);
     };
-    struct Case { std::string request; const char* key; };
+    struct Case {
+        std::string request;
+        const char* key;
+    };
     const Case cases[] = {
         {"{}", "cfg"},
         {R"({"cfg":null})", "cfg"},

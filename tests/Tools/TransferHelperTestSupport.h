@@ -55,7 +55,8 @@ public:
     std::vector<std::string> lines() const {
         std::vector<std::string> lines = sink_->last_formatted();
         for (std::string& line : lines) {
-            while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+            while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
+                line.pop_back();
         }
         return lines;
     }

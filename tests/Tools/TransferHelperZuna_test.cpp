@@ -23,7 +23,8 @@ int32_t* words(stHearAidConfig& c) { return reinterpret_cast<int32_t*>(&c); }
 // Every word distinct from seed on; floats get exact quarter values, band agco stays in -24..0.
 Record patternRecord(int32_t seed) {
     Record c = zeroRecord();
-    for (size_t i = 0; i < kWords; ++i) words(*c)[i] = seed + static_cast<int32_t>(i);
+    for (size_t i = 0; i < kWords; ++i)
+        words(*c)[i] = seed + static_cast<int32_t>(i);
     float f = static_cast<float>(seed % 1000) + 0.25f;
     auto next = [&f] { return f += 0.5f; };
     c->vc_digital_step_size = next();
@@ -146,18 +147,17 @@ TEST(TransferHelperZunaTest, MissingGroupsFollowTheirOwnRule) {
     Record c = patternRecord(40);
     const Record before = std::make_unique<stHearAidConfig>(*c);
     ASSERT_EQ(TransferHelper::JsonToZunaConfig(
-                  R"({"cfg":{"programs":2,"pt":[{"db":-3,"period":9},{"db":-4}],"program_configs":[{"eq":[5]}]}})",
-                  *c),
+                  R"({"cfg":{"programs":2,"pt":[{"db":-3,"period":9},{"db":-4}],"program_configs":[{"eq":[5]}]}})", *c),
               0);
     EXPECT_EQ(c->programs, 2);
-    EXPECT_EQ(c->default_program, 0);  // absent scalar
-    EXPECT_EQ(c->knock_enabled, 0);    // absent object: its words read 0
+    EXPECT_EQ(c->default_program, 0); // absent scalar
+    EXPECT_EQ(c->knock_enabled, 0);   // absent object: its words read 0
     EXPECT_EQ(c->knock_times, 0);
     EXPECT_EQ(c->knock_interval_ms, 0);
     EXPECT_EQ(c->agco_rm_db, 0);
     EXPECT_EQ(c->pt[0].db, -3);
     EXPECT_EQ(c->pt[1].period, 0);
-    EXPECT_EQ(c->pt[2].db, before->pt[2].db);  // pairs without an element stay
+    EXPECT_EQ(c->pt[2].db, before->pt[2].db); // pairs without an element stay
     EXPECT_EQ(c->pt[3].period, before->pt[3].period);
     EXPECT_EQ(c->reserved, before->reserved);
     const stProgramConfig& p = c->program[0];
@@ -182,20 +182,24 @@ TEST(TransferHelperZunaTest, ExtraElementsBeyondTheSlotsAreIgnored) {
         bands += (i ? "," : "") + std::string("{\"lower_threshold\":") + std::to_string(i + 1) + "}";
     }
     Record c = zeroRecord();
-    ASSERT_EQ(TransferHelper::JsonToZunaConfig(
-                  ("{\"cfg\":{\"pt\":[{},{},{},{},{\"db\":9}],\"program_configs\":[{\"eq\":[" + eq + "],\"wdrc\":[" +
-                   bands + "]}," + programs + "]}}")
-                      .c_str(),
-                  *c),
-              0);
+    ASSERT_EQ(
+        TransferHelper::JsonToZunaConfig(("{\"cfg\":{\"pt\":[{},{},{},{},{\"db\":9}],\"program_configs\":[{\"eq\":[" +
+                                          eq + "],\"wdrc\":[" + bands + "]}," + programs + "]}}")
+                                             .c_str(),
+                                         *c),
+        0);
     EXPECT_EQ(c->program[0].eq[31], 32);
     EXPECT_EQ(c->program[0].wdrc[31].lower_threshold, 32);
-    for (int slot = 1; slot < 17; ++slot) EXPECT_EQ(c->program[slot].pre_amplifier_0, slot);
+    for (int slot = 1; slot < 17; ++slot)
+        EXPECT_EQ(c->program[slot].pre_amplifier_0, slot);
     EXPECT_EQ(c->pt[3].db, 0);
 }
 
 TEST(TransferHelperZunaTest, RefusedCfgLeavesTheRecordAndLogsTheKey) {
-    struct Case { const char* request; const char* key; };
+    struct Case {
+        const char* request;
+        const char* key;
+    };
     const Case cases[] = {
         {R"({"cfg":5})", "cfg"},
         {R"({"cfg":{"programs":1e12}})", "programs"},
@@ -243,8 +247,8 @@ TEST(TransferHelperZunaTest, TextThatDoesNotParseIsRefusedWithoutChange) {
 }
 
 TEST(TransferHelperZunaTest, TextThatIsNoNumberThrowsAndChangesNothing) {
-    for (const char* text : {R"({"cfg":{"programs":3,"vc_digital_step_size":"abc"}})",
-                             R"({"cfg":{"program_configs":[{"eq":["x"]}]}})"}) {
+    for (const char* text :
+         {R"({"cfg":{"programs":3,"vc_digital_step_size":"abc"}})", R"({"cfg":{"program_configs":[{"eq":["x"]}]}})"}) {
         Record record = patternRecord(3);
         const Record before = std::make_unique<stHearAidConfig>(*record);
         EXPECT_THROW(TransferHelper::JsonToZunaConfig(text, *record), std::invalid_argument) << text;

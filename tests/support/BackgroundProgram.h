@@ -24,7 +24,8 @@ public:
             return;
         }
         std::vector<char*> argv;
-        for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+        for (const std::string& argument : arguments)
+            argv.push_back(const_cast<char*>(argument.c_str()));
         argv.push_back(nullptr);
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
@@ -36,7 +37,8 @@ public:
         ::close(out[1]);
         input_ = in[1];
         char c = 0;
-        while (child_ > 0 && ::read(out[0], &c, 1) == 1 && c != '\n') firstLine_ += c;
+        while (child_ > 0 && ::read(out[0], &c, 1) == 1 && c != '\n')
+            firstLine_ += c;
         ::close(out[0]);
     }
     ~BackgroundProgram() {

@@ -14,11 +14,12 @@ inline void expectStrictEnvelope(const std::string& text) {
     rapidjson::Document doc;
     doc.Parse<rapidjson::kParseValidateEncodingFlag>(text.data(), text.size());
     if (doc.HasParseError()) {
-        ADD_FAILURE() << "envelope is not strict JSON (" << rapidjson::GetParseError_En(doc.GetParseError())
-                      << " at " << doc.GetErrorOffset() << "): " << text;
+        ADD_FAILURE() << "envelope is not strict JSON (" << rapidjson::GetParseError_En(doc.GetParseError()) << " at "
+                      << doc.GetErrorOffset() << "): " << text;
         return;
     }
     for (const char* member : {"code", "msg", "body"}) {
-        if (!doc.IsObject() || !doc.HasMember(member)) ADD_FAILURE() << "envelope without \"" << member << "\": " << text;
+        if (!doc.IsObject() || !doc.HasMember(member))
+            ADD_FAILURE() << "envelope without \"" << member << "\": " << text;
     }
 }

@@ -99,9 +99,7 @@ int ATData::receiveHandle(const char* data, int len) {
 }
 
 // The bytes received so far, as text up to their first zero byte.
-void ATData::responseTimeOutHandle(char*& out) {
-    ResponseTools::ErrorDSP(out, reinterpret_cast<const char*>(raw_));
-}
+void ATData::responseTimeOutHandle(char*& out) { ResponseTools::ErrorDSP(out, reinterpret_cast<const char*>(raw_)); }
 
 int ATData::getTimeOut() { return factory_ ? factory_->getTimeOut() : ATBase::getTimeOut(); }
 

@@ -19,8 +19,8 @@ namespace {
 constexpr int kDongleChannel = 2;
 constexpr int kLastDataProtocolType = 3;
 constexpr size_t kPrefixBytes = 7;
-constexpr size_t kLengthAt = 9;            // behind prefix, channel digit and ":"
-constexpr size_t kMaxLengthDigits = 3;     // no reply record is longer than the receive area
+constexpr size_t kLengthAt = 9;        // behind prefix, channel digit and ":"
+constexpr size_t kMaxLengthDigits = 3; // no reply record is longer than the receive area
 constexpr char kLostHead[] = "OK+LOST";
 
 bool startsWith(const uint8_t* bytes, size_t size, const char* text) {
@@ -56,7 +56,9 @@ std::string AT2Dialect::recordHead(const char* prefix, int channel, int length) 
 
 bool AT2Dialect::parseReply(const uint8_t* bytes, size_t size, Record& out) {
     if (size <= kLengthAt) return false;
-    const char* prefix = startsWith(bytes, size, dataReply) ? dataReply : startsWith(bytes, size, pcdaReply) ? pcdaReply : nullptr;
+    const char* prefix = startsWith(bytes, size, dataReply)   ? dataReply
+                         : startsWith(bytes, size, pcdaReply) ? pcdaReply
+                                                              : nullptr;
     if (!prefix || bytes[kLengthAt - 1] != ':') return false;
     const uint8_t* colon = std::find(bytes + kLengthAt, bytes + size, ':');
     if (colon == bytes + size) {

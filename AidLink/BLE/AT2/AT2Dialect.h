@@ -31,11 +31,11 @@ public:
     static std::string recordHead(const char* prefix, int channel, int length);
     // A data reply at the start of a byte area.
     struct Record {
-        std::string prefix;   // "OK+DATA" or "OK+PCDA"
-        int channel = -1;     // the channel digit; -1 when it is not a digit
+        std::string prefix; // "OK+DATA" or "OK+PCDA"
+        int channel = -1;   // the channel digit; -1 when it is not a digit
         size_t payloadAt = 0;
         size_t length = 0;
-        size_t total = 0;     // bytes of the whole record
+        size_t total = 0; // bytes of the whole record
     };
     // True when bytes begin with a complete data reply. A length field that is not a
     // decimal number throws std::invalid_argument.

@@ -91,7 +91,8 @@ int AT2Receive::receiveHandle(const char* data, int len) {
     if (!recognised_) return 0;
     if (!lost_.empty()) {
         std::string channels;
-        for (int channel : lost_) channels += (channels.empty() ? "" : ",") + std::to_string(channel);
+        for (int channel : lost_)
+            channels += (channels.empty() ? "" : ",") + std::to_string(channel);
         response_ = R"({"channel":[)" + channels + R"(],"busiType":"Lost"})";
     } else {
         response_ = uploaded_;

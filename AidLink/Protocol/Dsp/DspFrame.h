@@ -6,10 +6,10 @@ namespace protocol {
 
 // The in-memory form of a request frame; zero-filled.
 struct FrameRecord {
-    static constexpr int maxPayloadBytes = 56;   // a Kesta mode block
+    static constexpr int maxPayloadBytes = 56; // a Kesta mode block
 
     std::uint8_t control = 0;
-    std::uint8_t length = 0;                     // DI0, DI1 and the payload
+    std::uint8_t length = 0; // DI0, DI1 and the payload
     std::uint8_t DI0 = 0;
     std::uint8_t DI1 = 0;
     std::uint8_t data[maxPayloadBytes] = {};
@@ -24,9 +24,9 @@ public:
     static constexpr std::uint8_t readControl = 0x11;
     static constexpr std::uint8_t writeControl = 0x14;
     static constexpr std::uint8_t commandControl = 0x1C;
-    static constexpr int itemBytes = 2;                                   // DI0 and DI1
+    static constexpr int itemBytes = 2; // DI0 and DI1
     static constexpr int maxLength = itemBytes + FrameRecord::maxPayloadBytes;
-    static constexpr int maxFrameBytes = 256;                             // room callers give buildFrame
+    static constexpr int maxFrameBytes = 256; // room callers give buildFrame
 
     // Writes the frame into out (room for maxFrameBytes) and returns its length; 0 when the
     // record's length is beyond what it can hold.

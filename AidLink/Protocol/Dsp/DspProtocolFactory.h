@@ -19,8 +19,7 @@ public:
     DspProtocolFactory() = default;
     explicit DspProtocolFactory(const char* request) : ProtocolChipFactory(request) {}
 
-    void createProtocol(int protocolType, std::uint8_t DI0) override
-    {
+    void createProtocol(int protocolType, std::uint8_t DI0) override {
         const char* request = getRequestText().c_str();
         switch (protocolType) {
         case ProtocolTypes::read:
@@ -41,19 +40,14 @@ public:
     }
 
 private:
-    std::unique_ptr<ProtocolBase> createWrite(std::uint8_t DI0, const char* request)
-    {
+    std::unique_ptr<ProtocolBase> createWrite(std::uint8_t DI0, const char* request) {
         if constexpr (!std::is_void_v<EarWrite>) {
             const std::uint8_t DI1 = getDI1();
-            if (DI1 == DspItems::earItem)
-                return std::make_unique<EarWrite>(request);
-            if (DI1 != DspItems::blockItem)
-                return nullptr;
+            if (DI1 == DspItems::earItem) return std::make_unique<EarWrite>(request);
+            if (DI1 != DspItems::blockItem) return nullptr;
         }
-        if (DI0 <= Write::globalIndex)
-            return std::make_unique<Write>(request);
-        if (DI0 >= Try::modeStart && DI0 <= Try::globalIndex)
-            return std::make_unique<Try>(request);
+        if (DI0 <= Write::globalIndex) return std::make_unique<Write>(request);
+        if (DI0 >= Try::modeStart && DI0 <= Try::globalIndex) return std::make_unique<Try>(request);
         return nullptr;
     }
 };

@@ -20,21 +20,16 @@ public:
     std::uint8_t getGlobalIndex() override { return globalIndex; }
 
     // Refused unless the "cfg" is complete and converts.
-    int loadModeConf(const rapidjson::Document& request) override
-    {
-        if (Family::checkModeRequest(request) != 0)
-            return 1;
+    int loadModeConf(const rapidjson::Document& request) override {
+        if (Family::checkModeRequest(request) != 0) return 1;
         auto conf = std::make_shared<typename Family::ModeRecord>();
-        if (Family::modeFromJson(request, *conf) != 0)
-            return 1;
+        if (Family::modeFromJson(request, *conf) != 0) return 1;
         return storeModeConf(std::move(conf));
     }
 
-    int loadGlobalConf(const rapidjson::Value& global) override
-    {
+    int loadGlobalConf(const rapidjson::Value& global) override {
         auto conf = std::make_shared<typename Family::GlobalRecord>();
-        if (GlobalConfFields::fromJson(global, *conf) != 0)
-            return 1;
+        if (GlobalConfFields::fromJson(global, *conf) != 0) return 1;
         requestStore_.global.set(std::move(conf));
         return 0;
     }

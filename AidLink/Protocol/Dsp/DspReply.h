@@ -9,7 +9,7 @@ namespace protocol {
 // Results of judging the reply bytes; only Good and DspError end an exchange.
 namespace DspResult {
 constexpr int Good = 0;
-constexpr int Unexpected = 1;      // not a reply to act on (also: not the request's reply)
+constexpr int Unexpected = 1; // not a reply to act on (also: not the request's reply)
 constexpr int DspError = 2;
 constexpr int BadHead = 3;
 constexpr int TooShort = 4;
@@ -46,8 +46,7 @@ public:
     static bool isSuccess(std::uint8_t control) { return (control & 0xF0) == 0x90; }
     static bool isItemReply(std::uint8_t control) { return control == 0x91; }
     static bool isModeReport(std::uint8_t control) { return control == modeReportControl; }
-    static bool isAcknowledgement(std::uint8_t control)
-    {
+    static bool isAcknowledgement(std::uint8_t control) {
         return isSuccess(control) && !isItemReply(control) && !isModeReport(control);
     }
     static bool isDspError(std::uint8_t control) { return (control & 0xF0) == 0xD0; }

@@ -17,14 +17,12 @@ template <typename OrvoRecord, typename KestaRecord>
 class RecordSlot {
 public:
     template <typename Record>
-    void set(std::shared_ptr<Record> record)
-    {
+    void set(std::shared_ptr<Record> record) {
         held_ = std::move(record);
     }
     // The record when the slot holds one of this type, else null.
     template <typename Record>
-    std::shared_ptr<Record> get() const
-    {
+    std::shared_ptr<Record> get() const {
         const auto* held = std::get_if<std::shared_ptr<Record>>(&held_);
         return held ? *held : nullptr;
     }
@@ -44,12 +42,12 @@ constexpr int modeSlotCount = 6;
 struct ReadItemStore {
     ModeSlot modes[modeSlotCount];
     GlobalSlot global;
-    std::int32_t chipType = -1;            // 0 Orvo, 2 Kesta: the bit layout of a decoded block
+    std::int32_t chipType = -1; // 0 Orvo, 2 Kesta: the bit layout of a decoded block
     std::uint8_t ear = 0;
-    std::uint8_t modeIndex = 0;            // the slot a decoded mode block goes to
+    std::uint8_t modeIndex = 0; // the slot a decoded mode block goes to
     std::uint8_t mode = 0;
     std::uint8_t modeLevel[4] = {};
-    std::string deviceInfo[DspItems::deviceInfoCount];   // in the order of DspItems::deviceInfo
+    std::string deviceInfo[DspItems::deviceInfoCount]; // in the order of DspItems::deviceInfo
 };
 
 // What a request's load fills.
@@ -57,7 +55,7 @@ struct RequestItemStore {
     std::int32_t chipType = -1;
     std::uint8_t DI0 = 0;
     std::uint8_t DI1 = 0;
-    std::uint8_t modeIndex = 0;            // the slot of the block being written
+    std::uint8_t modeIndex = 0; // the slot of the block being written
     ModeSlot modes[modeSlotCount];
     GlobalSlot global;
 };

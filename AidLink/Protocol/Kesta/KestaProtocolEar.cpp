@@ -16,11 +16,9 @@ constexpr const char* requiredKeys[] = {"DI0", "DI1", "ear", "chipType"};
 
 KestaProtocolEar::KestaProtocolEar(const char* request) : KestaProtocolWrite(request) {}
 
-int KestaProtocolEar::checkParams(char*&)
-{
+int KestaProtocolEar::checkParams(char*&) {
     rapidjson::Document request;
-    if (!parseRequest(request))
-        request.SetObject();
+    if (!parseRequest(request)) request.SetObject();
     for (const char* key : requiredKeys) {
         const rapidjson::Value* member = JsonTools::findMember(request, key);
         if (!member || member->IsNull()) {
@@ -40,11 +38,9 @@ int KestaProtocolEar::checkParams(char*&)
     return 0;
 }
 
-int KestaProtocolEar::load()
-{
+int KestaProtocolEar::load() {
     rapidjson::Document request;
-    if (!parseRequest(request))
-        request.SetObject();
+    if (!parseRequest(request)) request.SetObject();
     requestStore_.DI0 = hexByte(request, "DI0", requestStore_.DI0);
     requestStore_.DI1 = hexByte(request, "DI1", requestStore_.DI1);
     requestStore_.chipType = JsonTools::getIntValue(request, "chipType");
@@ -52,8 +48,7 @@ int KestaProtocolEar::load()
     return 0;
 }
 
-int KestaProtocolEar::coreHandle(std::uint8_t* out)
-{
+int KestaProtocolEar::coreHandle(std::uint8_t* out) {
     return sendFrame(DspFrame::writeRequest(requestStore_.DI0, requestStore_.DI1, &ear_, 1), out);
 }
 

@@ -11,10 +11,11 @@ std::uint8_t KestaProtocolRead::getModeEnd() { return modeEnd; }
 
 std::uint8_t KestaProtocolRead::getGlobalIndex() { return globalIndex; }
 
-void KestaProtocolRead::modeConfHandle(char*& text) { modeConfAnswer<ModeConf>(&TransferHelper::KestaModeToJson, text); }
+void KestaProtocolRead::modeConfHandle(char*& text) {
+    modeConfAnswer<ModeConf>(&TransferHelper::KestaModeToJson, text);
+}
 
-void KestaProtocolRead::earHandle(char*& text)
-{
+void KestaProtocolRead::earHandle(char*& text) {
     rapidjson::Document doc(rapidjson::kObjectType);
     doc.AddMember("ear", static_cast<unsigned>(readStore_.ear), doc.GetAllocator());
     answer(doc, text);

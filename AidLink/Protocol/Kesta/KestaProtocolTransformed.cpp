@@ -9,15 +9,11 @@ namespace Kesta {
 
 namespace {
 
-constexpr int word = 4;   // every Kesta field is an int32
+constexpr int word = 4; // every Kesta field is an int32
 
-constexpr BitRun field(std::size_t offset, int firstBit, int width)
-{
-    return BitRun{offset, word, 1, firstBit, width};
-}
+constexpr BitRun field(std::size_t offset, int firstBit, int width) { return BitRun{offset, word, 1, firstBit, width}; }
 
-constexpr BitRun elements(std::size_t arrayOffset, int first, int count, int firstBit, int width)
-{
+constexpr BitRun elements(std::size_t arrayOffset, int first, int count, int firstBit, int width) {
     return BitLayout::elements(arrayOffset, word, first, count, firstBit, width);
 }
 

@@ -10,18 +10,12 @@ namespace Orvo {
 namespace {
 
 constexpr BitRun modeRuns[] = {
-    {offsetof(ModeConf, input), 1, 1, 0, 3},
-    {offsetof(ModeConf, preamplifier), 1, 2, 3, 3},
-    {offsetof(ModeConf, overGainFine), 4, 1, 9, 3},
-    {offsetof(ModeConf, overGainCoarse), 4, 1, 12, 3},
-    {offsetof(ModeConf, fbc), 1, 1, 15, 1},
-    {offsetof(ModeConf, eq), 1, 12, 16, 4},
-    {offsetof(ModeConf, cr), 1, 4, 64, 3},
-    {offsetof(ModeConf, compreThreshold), 1, 1, 76, 3},
-    {offsetof(ModeConf, expan), 1, 1, 79, 1},
-    {offsetof(ModeConf, lowcut), 1, 1, 80, 3},
-    {offsetof(ModeConf, hightcut), 1, 1, 83, 3},
-    {offsetof(ModeConf, mpo), 1, 1, 86, 3},
+    {offsetof(ModeConf, input), 1, 1, 0, 3},        {offsetof(ModeConf, preamplifier), 1, 2, 3, 3},
+    {offsetof(ModeConf, overGainFine), 4, 1, 9, 3}, {offsetof(ModeConf, overGainCoarse), 4, 1, 12, 3},
+    {offsetof(ModeConf, fbc), 1, 1, 15, 1},         {offsetof(ModeConf, eq), 1, 12, 16, 4},
+    {offsetof(ModeConf, cr), 1, 4, 64, 3},          {offsetof(ModeConf, compreThreshold), 1, 1, 76, 3},
+    {offsetof(ModeConf, expan), 1, 1, 79, 1},       {offsetof(ModeConf, lowcut), 1, 1, 80, 3},
+    {offsetof(ModeConf, hightcut), 1, 1, 83, 3},    {offsetof(ModeConf, mpo), 1, 1, 86, 3},
     {offsetof(ModeConf, nr), 1, 1, 89, 2},
     // bits 91-95 stay 0
 };

@@ -33,8 +33,7 @@ constexpr int kExtra1 = 628, kExtra2 = 632, kExtra3 = 636;
 std::uint8_t low(std::int32_t v) { return static_cast<std::uint8_t>(v & 0xFF); }
 std::int32_t signedByte(std::uint8_t b) { return static_cast<std::int8_t>(b); }
 
-void packHeader(const stHearAidConfig& r, std::uint8_t* h)
-{
+void packHeader(const stHearAidConfig& r, std::uint8_t* h) {
     h[kPrograms] = low(r.programs);
     h[kDefaultProgram] = low(r.default_program);
     h[kAutosave] = low(r.autosave);
@@ -64,8 +63,7 @@ void packHeader(const stHearAidConfig& r, std::uint8_t* h)
     B::put16(h + kOverallGain, S::overallGainCode(static_cast<float>(r.overall_gain)));
 }
 
-void packProgram(stProgramConfig& p, std::uint8_t* block)
-{
+void packProgram(stProgramConfig& p, std::uint8_t* block) {
     B::put32(block + kFlags, (p.afc_enabled & 1) * 4 + (p.denoise_enabled & 1) * 2 + (p.wdrc_enabled & 1));
     ZunaItemCodec::encodePreamps(p, block + kPreamps);
     for (int b = 0; b < kImageBands; ++b)
@@ -87,8 +85,7 @@ void packProgram(stProgramConfig& p, std::uint8_t* block)
     B::put32(block + kExtra3, p.reserved[2]);
 }
 
-void decodeHeader(stHearAidConfig& r, const std::uint8_t* h)
-{
+void decodeHeader(stHearAidConfig& r, const std::uint8_t* h) {
     r.programs = signedByte(h[kPrograms]);
     r.default_program = signedByte(h[kDefaultProgram]);
     r.autosave = signedByte(h[kAutosave]);
@@ -118,8 +115,7 @@ void decodeHeader(stHearAidConfig& r, const std::uint8_t* h)
     r.overall_gain = S::overallGainDb(B::get16(h + kOverallGain));
 }
 
-void decodeProgram(stProgramConfig& p, const std::uint8_t* block)
-{
+void decodeProgram(stProgramConfig& p, const std::uint8_t* block) {
     const std::int32_t flags = B::get32(block + kFlags);
     p.afc_enabled = (flags >> 2) & 1;
     p.denoise_enabled = (flags >> 1) & 1;
@@ -147,24 +143,21 @@ void decodeProgram(stProgramConfig& p, const std::uint8_t* block)
 
 } // namespace
 
-void ZunaImageCodec::pack(stHearAidConfig& record, std::uint8_t* image)
-{
+void ZunaImageCodec::pack(stHearAidConfig& record, std::uint8_t* image) {
     std::memset(image, 0, imageBytes);
     packHeader(record, image);
     for (int p = 0; p < programBlocks; ++p)
         packProgram(record.program[p], image + headerBytes + programBlockBytes * p);
 }
 
-void ZunaImageCodec::decode(stHearAidConfig& record, const std::uint8_t* image)
-{
+void ZunaImageCodec::decode(stHearAidConfig& record, const std::uint8_t* image) {
     std::memset(&record, 0, sizeof record);
     decodeHeader(record, image);
     for (int p = 0; p < programBlocks; ++p)
         decodeProgram(record.program[p], image + headerBytes + programBlockBytes * p);
 }
 
-std::uint8_t ZunaImageCodec::sum8(const std::uint8_t* image)
-{
+std::uint8_t ZunaImageCodec::sum8(const std::uint8_t* image) {
     unsigned sum = 0;
     for (int i = 0; i < imageBytes; ++i)
         sum += image[i];

@@ -44,20 +44,17 @@ constexpr HeaderField kHeaderFields[] = {
     {14, &stHearAidConfig::vc_digital_poweron_position},
 };
 
-std::int32_t& headerField(stHearAidConfig& record, int index)
-{
+std::int32_t& headerField(stHearAidConfig& record, int index) {
     for (const HeaderField& entry : kHeaderFields)
-        if (entry.index == index)
-            return record.*entry.field;
-    return record.reserved;  // not reached: every type 0 and 12 item has a field
+        if (entry.index == index) return record.*entry.field;
+    return record.reserved; // not reached: every type 0 and 12 item has a field
 }
 
 std::int32_t mul256(std::int32_t v) { return static_cast<std::int32_t>(static_cast<std::int64_t>(v) * 256); }
 
 std::int32_t per256(float v) { return S::toInt32(256.0f / v); }
 
-int volumeCurve(const stHearAidConfig& record, std::uint8_t* d)
-{
+int volumeCurve(const stHearAidConfig& record, std::uint8_t* d) {
     const int step = static_cast<std::uint8_t>(S::toInt32(record.vc_digital_step_size) & 0xFF);
     const int steps = static_cast<std::int8_t>(record.vc_digital_steps & 0xFF);
     d[0] = static_cast<std::uint8_t>(step);
@@ -80,8 +77,7 @@ int volumeCurve(const stHearAidConfig& record, std::uint8_t* d)
 
 // Level, period, the sample count and the samples pair-swapped into 64 slots. A period
 // above 64 fills the slots with its first 64 samples.
-void promptTone(const stPromptTone& tone, std::uint8_t* d)
-{
+void promptTone(const stPromptTone& tone, std::uint8_t* d) {
     const float amplitude = S::lin(static_cast<float>(tone.db));
     const int period = static_cast<std::uint16_t>(tone.period & 0xFFFF);
     const int samples = period < kToneSlots ? period : kToneSlots;
@@ -99,27 +95,21 @@ void promptTone(const stPromptTone& tone, std::uint8_t* d)
         B::put16(d + 8 + 2 * i, slots[i]);
 }
 
-std::int32_t enableFlags(const stProgramConfig& p)
-{
+std::int32_t enableFlags(const stProgramConfig& p) {
     return (p.afc_enabled & 1) * 4 + (p.denoise_enabled & 1) * 2 + (p.wdrc_enabled & 1);
 }
 
 // The equaliser entries and the word after them (the first afc field, read as an integer).
-std::int32_t eqValue(const stProgramConfig& p, int i)
-{
-    return i < kEqGains ? p.eq[i] : B::floatBits(p.afc_phi1);
-}
+std::int32_t eqValue(const stProgramConfig& p, int i) { return i < kEqGains ? p.eq[i] : B::floatBits(p.afc_phi1); }
 
-void setEqValue(stProgramConfig& p, int i, std::int32_t value)
-{
+void setEqValue(stProgramConfig& p, int i, std::int32_t value) {
     if (i < kEqGains)
         p.eq[i] = value;
     else
         p.afc_phi1 = B::bitsFloat(value);
 }
 
-int encodeData(stHearAidConfig& r, int index, int type, int program, int bandIndex, std::uint8_t* d)
-{
+int encodeData(stHearAidConfig& r, int index, int type, int program, int bandIndex, std::uint8_t* d) {
     stProgramConfig& p = r.program[program];
     switch (type) {
     case 0:
@@ -199,8 +189,7 @@ int encodeData(stHearAidConfig& r, int index, int type, int program, int bandInd
     }
 }
 
-bool decodeData(int index, int type, const std::uint8_t* d, stHearAidConfig& r, int program, int bandIndex)
-{
+bool decodeData(int index, int type, const std::uint8_t* d, stHearAidConfig& r, int program, int bandIndex) {
     switch (type) {
     case 0:
         headerField(r, index) = static_cast<std::int8_t>(d[0]);
@@ -283,8 +272,7 @@ bool decodeData(int index, int type, const std::uint8_t* d, stHearAidConfig& r, 
     }
 }
 
-bool exchanged(const ZunaItemRow& row, int program, int bandIndex)
-{
+bool exchanged(const ZunaItemRow& row, int program, int bandIndex) {
     const int programs = row.pages > 1 ? ZunaItemTable::exchangedPrograms : 1;
     const int bands = row.count > 1 ? ZunaItemTable::exchangedBands : 1;
     return program >= 0 && program < programs && bandIndex >= 0 && bandIndex < bands;
@@ -292,53 +280,47 @@ bool exchanged(const ZunaItemRow& row, int program, int bandIndex)
 
 } // namespace
 
-int ZunaItemCodec::encode(stHearAidConfig& record, int index, int program, int band, std::uint8_t* out)
-{
+int ZunaItemCodec::encode(stHearAidConfig& record, int index, int program, int band, std::uint8_t* out) {
     const ZunaItemRow* row = ZunaItemTable::row(index);
-    if (!row)
-        return -1;
-    if (row->type == ZunaItemTable::noContentType)
-        return 0;
+    if (!row) return -1;
+    if (row->type == ZunaItemTable::noContentType) return 0;
     // Header items go out for program 0 and band 0 alone; the encoder reads program 0.
-    if (!exchanged(*row, row->pages > 1 ? program : 0, row->count > 1 ? band : 0))
-        return -1;
+    if (!exchanged(*row, row->pages > 1 ? program : 0, row->count > 1 ? band : 0)) return -1;
     std::uint8_t data[maxPayloadBytes] = {};
     const int dataBytes = encodeData(record, index, row->type, row->pages > 1 ? program : 0, band, data);
-    if (dataBytes < 0)
-        return -1;
+    if (dataBytes < 0) return -1;
     out[0] = static_cast<std::uint8_t>(kWrittenItem | index);
     std::memcpy(out + 1, data, static_cast<std::size_t>(dataBytes));
     return dataBytes + 1;
 }
 
 bool ZunaItemCodec::decode(int index, int program, int band, const std::uint8_t* data, int length,
-                           stHearAidConfig& record)
-{
+                           stHearAidConfig& record) {
     const ZunaItemRow* row = ZunaItemTable::row(index);
-    if (!row || length < ZunaItemTable::payloadBytes(index) - 1)
-        return false;
+    if (!row || length < ZunaItemTable::payloadBytes(index) - 1) return false;
     if (row->pages > 1) {
-        if (!exchanged(*row, program, band) || data[0] != program)
-            return false;
-        if (row->count > 1 && data[1] != band)
-            return false;
+        if (!exchanged(*row, program, band) || data[0] != program) return false;
+        if (row->count > 1 && data[1] != band) return false;
     }
     return decodeData(index, row->type, data, record, program, band);
 }
 
-void ZunaItemCodec::encodeBand(const stWdrcBand& b, std::uint8_t* d)
-{
+void ZunaItemCodec::encodeBand(const stWdrcBand& b, std::uint8_t* d) {
     const std::int32_t words[] = {
-        S::q15(S::tc(b.release_time_ms)), S::q15(S::tc(b.attack_time_ms)), per256(b.squelch_ratio),
-        mul256(b.squelch_threshold),      mul256(b.lower_threshold),       mul256(b.low_level_gain),
-        mul256(b.agco),                   per256(b.compress_ratio),
+        S::q15(S::tc(b.release_time_ms)),
+        S::q15(S::tc(b.attack_time_ms)),
+        per256(b.squelch_ratio),
+        mul256(b.squelch_threshold),
+        mul256(b.lower_threshold),
+        mul256(b.low_level_gain),
+        mul256(b.agco),
+        per256(b.compress_ratio),
     };
     for (int i = 0; i < 8; ++i)
         B::put16(d + 2 * i, words[i]);
 }
 
-void ZunaItemCodec::decodeBand(const std::uint8_t* in, stWdrcBand& b)
-{
+void ZunaItemCodec::decodeBand(const std::uint8_t* in, stWdrcBand& b) {
     b.release_time_ms = S::msFrom16(B::get16(in));
     b.attack_time_ms = S::msFrom16(B::get16(in + 2));
     b.squelch_ratio = S::ratio(B::get16(in + 4));
@@ -350,8 +332,7 @@ void ZunaItemCodec::decodeBand(const std::uint8_t* in, stWdrcBand& b)
     b.upper_threshold = 0;
 }
 
-void ZunaItemCodec::encodePreamps(const stProgramConfig& p, std::uint8_t* d)
-{
+void ZunaItemCodec::encodePreamps(const stProgramConfig& p, std::uint8_t* d) {
     const std::int32_t k0 = S::preampCode(static_cast<float>(p.pre_amplifier_0)) & 0xFFFF;
     const std::int32_t k1 = S::preampCode(static_cast<float>(p.pre_amplifier_1)) & 0xFFFF;
     std::int32_t words[3] = {0, 0, 0};
@@ -376,8 +357,7 @@ void ZunaItemCodec::encodePreamps(const stProgramConfig& p, std::uint8_t* d)
         B::put32(d + 4 * i, words[i]);
 }
 
-void ZunaItemCodec::decodePreamps(const std::uint8_t* in, stProgramConfig& p)
-{
+void ZunaItemCodec::decodePreamps(const std::uint8_t* in, stProgramConfig& p) {
     p.pre_amplifier_0 = S::preampDb(B::getU16(in));
     p.pre_amplifier_1 = S::preampDb(B::getU16(in + 4));
     const std::int32_t t = B::get32(in + 8);
@@ -388,13 +368,11 @@ void ZunaItemCodec::decodePreamps(const std::uint8_t* in, stProgramConfig& p)
         p.pi_mode = 2;
 }
 
-float ZunaItemCodec::extraFloat(const stProgramConfig& program, int word)
-{
+float ZunaItemCodec::extraFloat(const stProgramConfig& program, int word) {
     return ZunaBytes::bitsFloat(program.reserved[word - 1]);
 }
 
-void ZunaItemCodec::setExtraFloat(stProgramConfig& program, int word, float value)
-{
+void ZunaItemCodec::setExtraFloat(stProgramConfig& program, int word, float value) {
     program.reserved[word - 1] = ZunaBytes::floatBits(value);
 }
 

@@ -20,8 +20,7 @@ public:
 
     // Stores the data bytes of an item reply (after its identifier) into the record; false
     // when they are too few for the item, or name another program or band than asked for.
-    static bool decode(int index, int program, int band, const std::uint8_t* data, int length,
-                       stHearAidConfig& record);
+    static bool decode(int index, int program, int band, const std::uint8_t* data, int length, stHearAidConfig& record);
 
     // The eight 16-bit words of a compressor band and the three pre-amplifier words, as the
     // item and the image both carry them.

@@ -25,15 +25,13 @@ constexpr std::size_t kPendingLimit = 8192;
 } // namespace
 
 ZunaProtocolBase::ZunaProtocolBase(const char* request)
-    : ProtocolBase(request), config_(std::make_unique<stHearAidConfig>())
-{
+    : ProtocolBase(request), config_(std::make_unique<stHearAidConfig>()) {
     std::memset(config_.get(), 0, sizeof(stHearAidConfig));
 }
 
 ZunaProtocolBase::~ZunaProtocolBase() = default;
 
-std::uint8_t ZunaProtocolBase::crc8(const std::uint8_t* bytes, int count, std::uint8_t start)
-{
+std::uint8_t ZunaProtocolBase::crc8(const std::uint8_t* bytes, int count, std::uint8_t start) {
     unsigned c = start;
     for (int i = 0; i < count; ++i) {
         c ^= bytes[i];
@@ -43,8 +41,7 @@ std::uint8_t ZunaProtocolBase::crc8(const std::uint8_t* bytes, int count, std::u
     return static_cast<std::uint8_t>(c);
 }
 
-int ZunaProtocolBase::buildFrame(const ZunaFrameRecord& record, std::uint8_t* out)
-{
+int ZunaProtocolBase::buildFrame(const ZunaFrameRecord& record, std::uint8_t* out) {
     const int count = static_cast<int>(std::min<std::uint32_t>(record.count, ZunaFrameRecord::maxPayloadBytes));
     out[0] = start;
     out[1] = static_cast<std::uint8_t>(count);
@@ -54,8 +51,7 @@ int ZunaProtocolBase::buildFrame(const ZunaFrameRecord& record, std::uint8_t* ou
     return count + 4;
 }
 
-int ZunaProtocolBase::buildReadRequest(int index, std::uint8_t* out, int program, int band)
-{
+int ZunaProtocolBase::buildReadRequest(int index, std::uint8_t* out, int program, int band) {
     out[0] = start;
     out[1] = 3;
     out[2] = static_cast<std::uint8_t>(readItem | (index & 0x3F));
@@ -66,29 +62,25 @@ int ZunaProtocolBase::buildReadRequest(int index, std::uint8_t* out, int program
     return 7;
 }
 
-int ZunaProtocolBase::checkFrame(int expectedIndex, const std::uint8_t* data, int length, ZunaFrameRecord& out)
-{
-    if (!data || length < 4 || data[0] != start || data[length - 1] != end)
-        return notAFrame;
-    if (((data[1] ^ expectedIndex) & 0x3F) != 0)
-        return otherItem;
-    if (crc8(data + 1, length - 3) != data[length - 2])
-        return badCrc;
+int ZunaProtocolBase::checkFrame(int expectedIndex, const std::uint8_t* data, int length, ZunaFrameRecord& out) {
+    if (!data || length < 4 || data[0] != start || data[length - 1] != end) return notAFrame;
+    if (((data[1] ^ expectedIndex) & 0x3F) != 0) return otherItem;
+    if (crc8(data + 1, length - 3) != data[length - 2]) return badCrc;
     out.count = static_cast<std::uint32_t>(length - 3);
     std::memcpy(out.payload, data + 1, out.count);
     return frameGood;
 }
 
-int ZunaProtocolBase::dspDecode(const std::uint8_t* data, int length)
-{
+int ZunaProtocolBase::dspDecode(const std::uint8_t* data, int length) {
     ZunaFrameRecord reply;
     return checkFrame(itemIndex_, data, length, reply);
 }
 
-bool ZunaProtocolBase::secondDialect() { return SerialPort::BleConnType::getInstance().get() == SerialPort::BleConnType::at2; }
+bool ZunaProtocolBase::secondDialect() {
+    return SerialPort::BleConnType::getInstance().get() == SerialPort::BleConnType::at2;
+}
 
-bool ZunaProtocolBase::collectFrame(const char* data, int length, std::vector<std::uint8_t>& frame)
-{
+bool ZunaProtocolBase::collectFrame(const char* data, int length, std::vector<std::uint8_t>& frame) {
     if (!secondDialect()) {
         const int room = std::min(getMaxLength(), kRawAreaBytes) - received_;
         const int kept = std::clamp(length, 0, std::max(room, 0));
@@ -99,16 +91,13 @@ bool ZunaProtocolBase::collectFrame(const char* data, int length, std::vector<st
         frame.assign(raw_, raw_ + received_);
         return received_ > 0;
     }
-    if (data && length > 0)
-        pending_.insert(pending_.end(), data, data + length);
-    if (pending_.size() > kPendingLimit)
-        pending_.clear();
+    if (data && length > 0) pending_.insert(pending_.end(), data, data + length);
+    if (pending_.size() > kPendingLimit) pending_.clear();
     for (;;) {
         // Whatever stands before a record head is not a record of this exchange.
         const auto head = std::search(pending_.begin(), pending_.end(), kRecordHead, kRecordHead + kRecordHeadBytes);
         pending_.erase(pending_.begin(), head);
-        if (pending_.size() <= kLengthAt)
-            return false;
+        if (pending_.size() <= kLengthAt) return false;
         std::size_t value = 0;
         std::size_t at = kLengthAt;
         bool broken = false;
@@ -124,8 +113,7 @@ bool ZunaProtocolBase::collectFrame(const char* data, int length, std::vector<st
             pending_.erase(pending_.begin());
             continue;
         }
-        if (at >= pending_.size() || pending_.size() < at + 1 + value)
-            return false;
+        if (at >= pending_.size() || pending_.size() < at + 1 + value) return false;
         const auto body = pending_.begin() + static_cast<std::ptrdiff_t>(at + 1);
         frame.assign(body, body + static_cast<std::ptrdiff_t>(value));
         pending_.erase(pending_.begin(), body + static_cast<std::ptrdiff_t>(value));
@@ -133,8 +121,7 @@ bool ZunaProtocolBase::collectFrame(const char* data, int length, std::vector<st
     }
 }
 
-bool ZunaProtocolBase::writeWrapped(const std::uint8_t* bytes, int length)
-{
+bool ZunaProtocolBase::writeWrapped(const std::uint8_t* bytes, int length) {
     char* wrapped = nullptr;
     const int total = sendPCDACmd(reinterpret_cast<const char*>(bytes), length, wrapped);
     const int written = total > 0 ? port_.sendByte(wrapped, total) : 0;
@@ -142,8 +129,7 @@ bool ZunaProtocolBase::writeWrapped(const std::uint8_t* bytes, int length)
     return total > 0 && written == total;
 }
 
-void ZunaProtocolBase::configAnswer(const stHearAidConfig& record, char*& text)
-{
+void ZunaProtocolBase::configAnswer(const stHearAidConfig& record, char*& text) {
     rapidjson::Document cfg;
     TransferHelper::ZunaConfigToJson(record, cfg);
     StringTools::copyToBuffer(JsonTools::toJsonText(cfg).c_str(), text);

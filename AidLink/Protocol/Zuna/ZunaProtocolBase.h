@@ -70,7 +70,7 @@ protected:
     std::vector<ZunaChange> changes_;
     int itemIndex_ = -1;
     std::string commandText_;
-    std::vector<std::uint8_t> pending_;   // second-dialect bytes not yet taken
+    std::vector<std::uint8_t> pending_; // second-dialect bytes not yet taken
 };
 
 } // namespace Zuna

@@ -14,8 +14,7 @@ constexpr std::uint32_t kCommandPauseMs = 100;
 constexpr std::uint8_t kNoCommand = 0xFF;
 
 // Two upper-case digits per byte, no separators.
-std::string upperHex(const std::uint8_t* bytes, int count)
-{
+std::string upperHex(const std::uint8_t* bytes, int count) {
     static const char digits[] = "0123456789ABCDEF";
     std::string text;
     for (int i = 0; i < count; ++i) {
@@ -29,16 +28,13 @@ std::string upperHex(const std::uint8_t* bytes, int count)
 
 ZunaProtocolControl::ZunaProtocolControl(const char* request) : ZunaProtocolBase(request) {}
 
-int ZunaProtocolControl::load()
-{
+int ZunaProtocolControl::load() {
     rapidjson::Document doc;
-    if (parseRequest(doc))
-        command_ = hexByte(doc, "DI0", kNoCommand);
+    if (parseRequest(doc)) command_ = hexByte(doc, "DI0", kNoCommand);
     return 0;
 }
 
-int ZunaProtocolControl::coreHandle(std::uint8_t* out)
-{
+int ZunaProtocolControl::coreHandle(std::uint8_t* out) {
     Platform::sleepMs(kCommandPauseMs);
     ZunaFrameRecord record;
     record.count = 1;
@@ -46,22 +42,19 @@ int ZunaProtocolControl::coreHandle(std::uint8_t* out)
     return buildFrame(record, out);
 }
 
-int ZunaProtocolControl::dspDecode(const std::uint8_t* data, int length)
-{
+int ZunaProtocolControl::dspDecode(const std::uint8_t* data, int length) {
     ZunaFrameRecord reply;
     // The identifier, then the status byte.
     if (checkFrame(command_, data, length, reply) != frameGood || reply.count < 2 || reply.payload[1] != 0) {
         status_ = SerialPort::handle_none;
         return 1;
     }
-    if (command_ == infoCommand)
-        response_ = upperHex(reply.payload + 2, static_cast<int>(reply.count) - 2);
+    if (command_ == infoCommand) response_ = upperHex(reply.payload + 2, static_cast<int>(reply.count) - 2);
     status_ = SerialPort::handle_success;
     return 0;
 }
 
-void ZunaProtocolControl::responseHandle(char*& text)
-{
+void ZunaProtocolControl::responseHandle(char*& text) {
     StringTools::copyToBuffer(response_.c_str(), text);
     Platform::sleepMs(kCommandPauseMs);
 }

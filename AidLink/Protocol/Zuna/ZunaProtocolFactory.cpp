@@ -1,5 +1,6 @@
 #include "AidLink/Protocol/Zuna/ZunaProtocolFactory.h"
 
+#include "AidLink/Ports/BleConnType.h"
 #include "AidLink/Protocol/ProtocolControl.h"
 #include "AidLink/Protocol/ProtocolRead.h"
 #include "AidLink/Protocol/ProtocolTypes.h"
@@ -7,7 +8,6 @@
 #include "AidLink/Protocol/Zuna/ZunaProtocolRead.h"
 #include "AidLink/Protocol/Zuna/ZunaProtocolReadFull.h"
 #include "AidLink/Protocol/Zuna/ZunaProtocolWriteSplit.h"
-#include "AidLink/Ports/BleConnType.h"
 #include "Tools/Tools/StringTools.h"
 
 namespace protocol {
@@ -15,13 +15,11 @@ namespace Zuna {
 
 ZunaProtocolFactory::ZunaProtocolFactory() = default;
 
-ZunaProtocolFactory::ZunaProtocolFactory(const char* request) : ProtocolChipFactory(request)
-{
+ZunaProtocolFactory::ZunaProtocolFactory(const char* request) : ProtocolChipFactory(request) {
     createZunaProtocol(getProtocolType());
 }
 
-void ZunaProtocolFactory::createZunaProtocol(int protocolType)
-{
+void ZunaProtocolFactory::createZunaProtocol(int protocolType) {
     const char* request = getRequestText().c_str();
     switch (protocolType) {
     case ProtocolTypes::read:
@@ -60,23 +58,19 @@ void ZunaProtocolFactory::createZunaProtocol(int protocolType)
     }
 }
 
-int ZunaProtocolFactory::coreHandle(std::uint8_t* out)
-{
-    if (!protocol_)
-        return 0;
+int ZunaProtocolFactory::coreHandle(std::uint8_t* out) {
+    if (!protocol_) return 0;
     protocol_->setCmd(getCmdText().c_str());
     protocol_->setSerialPort(port_);
     protocol_->setChannel(getChannel());
     // A refused load sends nothing.
-    if (!loadAccepted())
-        return 0;
+    if (!loadAccepted()) return 0;
     const int length = protocol_->coreHandle(out);
     status_ = protocol_->getStatus();
     return length;
 }
 
-int ZunaProtocolFactory::responseHandle(const std::uint8_t* data, int length, char*& text, int)
-{
+int ZunaProtocolFactory::responseHandle(const std::uint8_t* data, int length, char*& text, int) {
     if (!protocol_) {
         StringTools::allocBuffer(text, 1);
         return DspResult::Unexpected;

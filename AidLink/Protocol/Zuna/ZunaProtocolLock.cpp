@@ -5,8 +5,7 @@ namespace Zuna {
 
 ZunaProtocolLock::ZunaProtocolLock(const char* request) : ZunaProtocolControl(request) {}
 
-int ZunaProtocolLock::load()
-{
+int ZunaProtocolLock::load() {
     command_ = lockCommand;
     return 0;
 }

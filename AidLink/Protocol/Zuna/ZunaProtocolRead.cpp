@@ -25,19 +25,16 @@ ZunaProtocolRead::ZunaProtocolRead(const char* request) : ZunaProtocolBase(reque
 int ZunaProtocolRead::getReceiveIntervalTime() { return DataHelper::getInstance().getReadFullWiredReceiveInterval(); }
 
 int ZunaProtocolRead::decodeItem(int index, int program, int band, const std::uint8_t* data, int length,
-                                 stHearAidConfig& record)
-{
+                                 stHearAidConfig& record) {
     ZunaFrameRecord reply;
     const int checked = checkFrame(index, data, length, reply);
-    if (checked != frameGood)
-        return checked;
+    if (checked != frameGood) return checked;
     return ZunaItemCodec::decode(index, program, band, reply.payload + 1, static_cast<int>(reply.count) - 1, record)
                ? frameGood
                : notAFrame;
 }
 
-int ZunaProtocolRead::coreHandle(std::uint8_t*)
-{
+int ZunaProtocolRead::coreHandle(std::uint8_t*) {
     const std::uint32_t start = Platform::tickCount();
     std::memset(config_.get(), 0, sizeof(stHearAidConfig));
     exchangeResult_ = 0;
@@ -45,8 +42,7 @@ int ZunaProtocolRead::coreHandle(std::uint8_t*)
         bool failed = false;
         for (int index = 0; index < ZunaItemTable::itemCount && !failed; ++index) {
             const ZunaItemRow* row = ZunaItemTable::row(index);
-            if (row->type == ZunaItemTable::noContentType)
-                continue;
+            if (row->type == ZunaItemTable::noContentType) continue;
             itemIndex_ = index;
             for (int program = 0; program < row->pages && !failed; ++program) {
                 for (int band = 0; band < row->count && !failed; ++band) {
@@ -62,8 +58,7 @@ int ZunaProtocolRead::coreHandle(std::uint8_t*)
                     }
                     receiveHandle();
                     const int pause = getWiredRequestInterval();
-                    if (pause > 0)
-                        Platform::sleepMs(static_cast<std::uint32_t>(pause));
+                    if (pause > 0) Platform::sleepMs(static_cast<std::uint32_t>(pause));
                     if (exchangeResult_ != kItemArrived) {
                         LOG_ERROR("Zuna Wired Read Error:{}", index);
                         failed = true;
@@ -73,19 +68,16 @@ int ZunaProtocolRead::coreHandle(std::uint8_t*)
         }
     } catch (const std::exception&) {
         LOG_ERROR("Zuna Wired Read Error");
-        if (exchangeResult_ == kItemArrived)
-            exchangeResult_ = 0;
+        if (exchangeResult_ == kItemArrived) exchangeResult_ = 0;
     }
     LOG_INFO(" Total Receive time:{}ms", Platform::tickCount() - start);
     status_ = exchangeResult_;
     return 0;
 }
 
-int ZunaProtocolRead::receiveHandle(const char* data, int length)
-{
+int ZunaProtocolRead::receiveHandle(const char* data, int length) {
     std::vector<std::uint8_t> frame;
-    if (!collectFrame(data, length, frame))
-        return -1;
+    if (!collectFrame(data, length, frame)) return -1;
     const std::string hex = StringTools::toHexString(frame.data(), static_cast<int>(frame.size()));
     try {
         if (decodeItem(itemIndex_, program_, band_, frame.data(), static_cast<int>(frame.size()), *config_) != 0)
@@ -100,8 +92,7 @@ int ZunaProtocolRead::receiveHandle(const char* data, int length)
     return 1;
 }
 
-void ZunaProtocolRead::responseHandle(char*& text)
-{
+void ZunaProtocolRead::responseHandle(char*& text) {
     if (status_ != SerialPort::handle_success) {
         emptyAnswer(text);
         return;

@@ -22,28 +22,23 @@ constexpr std::uint32_t kStepPauseMs = 20;
 
 } // namespace
 
-ZunaProtocolReadFull::ZunaProtocolReadFull(const char* request) : ZunaProtocolBase(request)
-{
+ZunaProtocolReadFull::ZunaProtocolReadFull(const char* request) : ZunaProtocolBase(request) {
     image_.reserve(receivedBytes);
 }
 
-int ZunaProtocolReadFull::getReceiveIntervalTime()
-{
+int ZunaProtocolReadFull::getReceiveIntervalTime() {
     return std::max(DataHelper::getInstance().getReadFullReceiveIntervalTime(), kMinReceiveIntervalMs);
 }
 
-int ZunaProtocolReadFull::load()
-{
+int ZunaProtocolReadFull::load() {
     commandText_ = kDumpCommand;
     return 0;
 }
 
-int ZunaProtocolReadFull::coreHandle(std::uint8_t*)
-{
+int ZunaProtocolReadFull::coreHandle(std::uint8_t*) {
     const std::uint32_t start = Platform::tickCount();
     try {
-        if (commandText_.empty())
-            load();
+        if (commandText_.empty()) load();
         image_.clear();
         pending_.clear();
         complete_ = false;
@@ -54,8 +49,7 @@ int ZunaProtocolReadFull::coreHandle(std::uint8_t*)
             return 0;
         }
         const int pause = getWriteReadIntervalTime();
-        if (pause > 0)
-            Platform::sleepMs(static_cast<std::uint32_t>(pause));
+        if (pause > 0) Platform::sleepMs(static_cast<std::uint32_t>(pause));
         const SerialPort::BleInterrupt& interrupt = SerialPort::BleInterrupt::getInstance();
         while (!ended_ && !interrupt.isInterrupt()) {
             std::lock_guard<std::mutex> hold(lock_);
@@ -80,18 +74,15 @@ int ZunaProtocolReadFull::coreHandle(std::uint8_t*)
     return 0;
 }
 
-void ZunaProtocolReadFull::append(const std::uint8_t* bytes, int length)
-{
+void ZunaProtocolReadFull::append(const std::uint8_t* bytes, int length) {
     const int room = receivedBytes - static_cast<int>(image_.size());
     const int kept = std::clamp(length, 0, std::max(room, 0));
     image_.insert(image_.end(), bytes, bytes + kept);
 }
 
-int ZunaProtocolReadFull::receiveHandle(const char* data, int length)
-{
+int ZunaProtocolReadFull::receiveHandle(const char* data, int length) {
     LOG_DEBUG("response length:{}", length);
-    if (secondDialect())
-        return receiveHandleWithData(data, length);
+    if (secondDialect()) return receiveHandleWithData(data, length);
     append(reinterpret_cast<const std::uint8_t*>(data), length);
     if (static_cast<int>(image_.size()) == receivedBytes) {
         LOG_DEBUG("receive success:{}", StringTools::toHexString(image_.data(), receivedBytes));
@@ -101,8 +92,7 @@ int ZunaProtocolReadFull::receiveHandle(const char* data, int length)
     return 0;
 }
 
-int ZunaProtocolReadFull::receiveHandleWithData(const char* data, int length)
-{
+int ZunaProtocolReadFull::receiveHandleWithData(const char* data, int length) {
     std::vector<std::uint8_t> frame;
     // Every complete record is taken, also those that came in the same read.
     bool took = false;
@@ -111,8 +101,7 @@ int ZunaProtocolReadFull::receiveHandleWithData(const char* data, int length)
         LOG_DEBUG(" DSP receive:{}", StringTools::toHexString(frame.data(), static_cast<int>(frame.size())));
         append(frame.data(), static_cast<int>(frame.size()));
     }
-    if (took)
-        done_ = true;
+    if (took) done_ = true;
     if (static_cast<int>(image_.size()) == receivedBytes) {
         LOG_DEBUG("receive:{}", StringTools::toHexString(image_.data(), receivedBytes));
         ended_ = true;
@@ -120,19 +109,16 @@ int ZunaProtocolReadFull::receiveHandleWithData(const char* data, int length)
     return 0;
 }
 
-int ZunaProtocolReadFull::dspDecode(const std::uint8_t*, int)
-{
+int ZunaProtocolReadFull::dspDecode(const std::uint8_t*, int) {
     try {
-        if (complete_)
-            ZunaImageCodec::decode(*config_, image_.data());
+        if (complete_) ZunaImageCodec::decode(*config_, image_.data());
     } catch (const std::exception&) {
         LOG_ERROR("ZunaReadFull Decode error");
     }
     return 0;
 }
 
-void ZunaProtocolReadFull::responseHandle(char*& text)
-{
+void ZunaProtocolReadFull::responseHandle(char*& text) {
     if (status_ != SerialPort::handle_success) {
         emptyAnswer(text);
         return;

@@ -16,8 +16,7 @@ namespace Zuna {
 
 namespace {
 
-bool present(const rapidjson::Value& request, const char* key)
-{
+bool present(const rapidjson::Value& request, const char* key) {
     const rapidjson::Value* value = JsonTools::findMember(request, key);
     return value && !value->IsNull();
 }
@@ -25,8 +24,7 @@ bool present(const rapidjson::Value& request, const char* key)
 } // namespace
 
 ZunaProtocolWrite::ZunaProtocolWrite(const char* request)
-    : ZunaProtocolBase(request), writeConfig_(std::make_unique<stHearAidConfig>())
-{
+    : ZunaProtocolBase(request), writeConfig_(std::make_unique<stHearAidConfig>()) {
     std::memset(writeConfig_.get(), 0, sizeof(stHearAidConfig));
 }
 
@@ -34,8 +32,7 @@ ZunaProtocolWrite::~ZunaProtocolWrite() = default;
 
 int ZunaProtocolWrite::getWriteReadIntervalTime() { return DataHelper::getInstance().getWriteOneReadIntervalTime(); }
 
-int ZunaProtocolWrite::load()
-{
+int ZunaProtocolWrite::load() {
     try {
         return loadRequest();
     } catch (const std::exception&) {
@@ -44,8 +41,7 @@ int ZunaProtocolWrite::load()
     }
 }
 
-int ZunaProtocolWrite::loadRequest()
-{
+int ZunaProtocolWrite::loadRequest() {
     itemIndex_ = -1;
     rapidjson::Document doc;
     if (!parseRequest(doc)) {
@@ -73,8 +69,7 @@ int ZunaProtocolWrite::loadRequest()
         for (const rapidjson::Value& entry : list->GetArray()) {
             const rapidjson::Value* item = JsonTools::findMember(entry, "protocolIndex");
             const rapidjson::Value* channels = JsonTools::findMember(entry, "channels");
-            if (!item || !item->IsNumber() || !channels || !channels->IsArray())
-                continue;
+            if (!item || !item->IsNumber() || !channels || !channels->IsArray()) continue;
             ZunaChange change;
             change.protocolIndex = JsonTools::getNumberValue(entry, "protocolIndex");
             for (const rapidjson::Value& channel : channels->GetArray())
@@ -109,13 +104,11 @@ int ZunaProtocolWrite::loadRequest()
 }
 
 int ZunaProtocolWrite::sendByOne(stHearAidConfig& record, int index, std::uint8_t program, std::uint8_t band,
-                                 std::uint8_t* out)
-{
+                                 std::uint8_t* out) {
     try {
         ZunaFrameRecord frame;
         const int count = ZunaItemCodec::encode(record, index, program, band, frame.payload);
-        if (count < 0)
-            return 0;
+        if (count < 0) return 0;
         frame.count = static_cast<std::uint32_t>(count);
         return buildFrame(frame, out);
     } catch (const std::exception&) {
@@ -124,19 +117,15 @@ int ZunaProtocolWrite::sendByOne(stHearAidConfig& record, int index, std::uint8_
     }
 }
 
-int ZunaProtocolWrite::coreHandle(std::uint8_t* out)
-{
-    if (itemIndex_ < 0)
-        return 0;
+int ZunaProtocolWrite::coreHandle(std::uint8_t* out) {
+    if (itemIndex_ < 0) return 0;
     return sendByOne(*writeConfig_, itemIndex_, program_, band_, out);
 }
 
-int ZunaProtocolWrite::dspDecode(const std::uint8_t* data, int length)
-{
+int ZunaProtocolWrite::dspDecode(const std::uint8_t* data, int length) {
     ZunaFrameRecord reply;
     // A reply without a status byte is not the item's acknowledgement.
-    if (checkFrame(itemIndex_, data, length, reply) != frameGood || reply.count < 2)
-        return 1;
+    if (checkFrame(itemIndex_, data, length, reply) != frameGood || reply.count < 2) return 1;
     return reply.payload[1] != 0 ? 2 : 0;
 }
 

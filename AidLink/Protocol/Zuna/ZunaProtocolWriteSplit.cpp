@@ -26,27 +26,21 @@ constexpr int kAnnouncing = 0, kSending = 1, kFinishing = 3;
 
 } // namespace
 
-ZunaProtocolWriteSplit::ZunaProtocolWriteSplit(const char* request) : ZunaProtocolWriteFull(request)
-{
+ZunaProtocolWriteSplit::ZunaProtocolWriteSplit(const char* request) : ZunaProtocolWriteFull(request) {
     setTimeOut(DataHelper::getInstance().getATWriteTimeOut());
 }
 
-void ZunaProtocolWriteSplit::packImage(stHearAidConfig& record, std::uint8_t* image)
-{
+void ZunaProtocolWriteSplit::packImage(stHearAidConfig& record, std::uint8_t* image) {
     ZunaImageCodec::pack(record, image);
 }
 
-int ZunaProtocolWriteSplit::replyStatus() const
-{
-    if (reply_.size() < 4 || reply_.front() != start || reply_.back() != end)
-        return -1;
-    if (crc8(reply_.data() + 1, static_cast<int>(reply_.size()) - 3) != reply_[reply_.size() - 2])
-        return -1;
+int ZunaProtocolWriteSplit::replyStatus() const {
+    if (reply_.size() < 4 || reply_.front() != start || reply_.back() != end) return -1;
+    if (crc8(reply_.data() + 1, static_cast<int>(reply_.size()) - 3) != reply_[reply_.size() - 2]) return -1;
     return reply_[1];
 }
 
-int ZunaProtocolWriteSplit::coreHandle(std::uint8_t*)
-{
+int ZunaProtocolWriteSplit::coreHandle(std::uint8_t*) {
     if (itemIndex_ < 0) {
         status_ = SerialPort::handle_none;
         return 0;
@@ -67,12 +61,12 @@ int ZunaProtocolWriteSplit::coreHandle(std::uint8_t*)
         return 0;
     }
     receiveHandle();
-    if (reply_.empty())
-        return 0;
+    if (reply_.empty()) return 0;
     // Only a good reply frame that does not refuse lets the pieces go.
     const int announced = replyStatus();
     if (announced < 0 || announced == refused) {
-        LOG_ERROR("Zuna split write refused:{}", StringTools::toHexString(reply_.data(), static_cast<int>(reply_.size())));
+        LOG_ERROR("Zuna split write refused:{}",
+                  StringTools::toHexString(reply_.data(), static_cast<int>(reply_.size())));
         status_ = SerialPort::handle_dsp_error;
         return 0;
     }
@@ -107,10 +101,10 @@ int ZunaProtocolWriteSplit::coreHandle(std::uint8_t*)
     stage_ = kFinishing;
     reply_.clear();
     receiveHandle();
-    if (reply_.empty())
-        return 0;
+    if (reply_.empty()) return 0;
     if (replyStatus() != confirmed) {
-        LOG_ERROR("Zuna split write not confirmed:{}", StringTools::toHexString(reply_.data(), static_cast<int>(reply_.size())));
+        LOG_ERROR("Zuna split write not confirmed:{}",
+                  StringTools::toHexString(reply_.data(), static_cast<int>(reply_.size())));
         status_ = SerialPort::handle_dsp_error;
         return 0;
     }
@@ -118,16 +112,14 @@ int ZunaProtocolWriteSplit::coreHandle(std::uint8_t*)
     return 0;
 }
 
-int ZunaProtocolWriteSplit::receiveHandle(const char* data, int length)
-{
+int ZunaProtocolWriteSplit::receiveHandle(const char* data, int length) {
     std::vector<std::uint8_t> frame;
-    if (!collectFrame(data, length, frame))
-        return -1;
+    if (!collectFrame(data, length, frame)) return -1;
     reply_ = frame;
-    if (replyStatus() < 0)
-        return -1;
+    if (replyStatus() < 0) return -1;
     if (stage_ == kFinishing)
-        LOG_DEBUG("zuna receive {} :{}", stage_, StringTools::toHexString(reply_.data(), static_cast<int>(reply_.size())));
+        LOG_DEBUG("zuna receive {} :{}", stage_,
+                  StringTools::toHexString(reply_.data(), static_cast<int>(reply_.size())));
     done_ = true;
     return 1;
 }

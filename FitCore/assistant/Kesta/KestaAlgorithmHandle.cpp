@@ -53,7 +53,8 @@ std::string KestaAlgorithmHandle::curveRequest(const AssistantItem& item, protoc
         rapidjson::Value rows(rapidjson::kArrayType);
         for (const auto& values : data) {
             rapidjson::Value row(rapidjson::kArrayType);
-            for (double value : values) row.PushBack(value, a);
+            for (double value : values)
+                row.PushBack(value, a);
             rows.PushBack(row, a);
         }
         request.AddMember("data", rows, a);

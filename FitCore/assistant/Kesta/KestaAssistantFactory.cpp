@@ -23,12 +23,9 @@ namespace {
 using Table = AssistantRuleTable;
 
 constexpr Table::Entry kHandles[] = {
-    {"mpo", Table::make<KestaMPOHandle>},
-    {"eq", Table::make<KestaEQHandle>},
-    {"og", Table::make<KestaOGHandle>},
-    {"nr", Table::make<KestaNRHandle>},
-    {"curve", Table::make<KestaAlgorithmHandle>},
-    {"cr", Table::make<KestaCRHandle>},
+    {"mpo", Table::make<KestaMPOHandle>},         {"eq", Table::make<KestaEQHandle>},
+    {"og", Table::make<KestaOGHandle>},           {"nr", Table::make<KestaNRHandle>},
+    {"curve", Table::make<KestaAlgorithmHandle>}, {"cr", Table::make<KestaCRHandle>},
     {"ct", Table::make<KestaCTHandle>},
 };
 

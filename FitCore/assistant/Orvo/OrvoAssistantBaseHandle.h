@@ -22,11 +22,9 @@ public:
 protected:
     // The per-band form on one of the record's byte arrays, named by a list of its length.
     template <int N>
-    void changeBands(const spdlog::source_loc& where, const int32_t (&list)[N], uint8_t (&field)[N],
-                     BandLabel label);
+    void changeBands(const spdlog::source_loc& where, const int32_t (&list)[N], uint8_t (&field)[N], BandLabel label);
     template <typename Field>
-    void changeScalar(const spdlog::source_loc& where, Field& field, const std::string& name,
-                      StoreLimits limits = {});
+    void changeScalar(const spdlog::source_loc& where, Field& field, const std::string& name, StoreLimits limits = {});
 
     protocol::Orvo::ModeConf* configuration = nullptr;
 };

@@ -19,11 +19,8 @@ namespace {
 using Table = AssistantRuleTable;
 
 constexpr Table::Entry kHandles[] = {
-    {"mpo", Table::make<OrvoMPOHandle>},
-    {"eq", Table::make<OrvoEQHandle>},
-    {"og", Table::make<OrvoOGHandle>},
-    {"cr", Table::make<OrvoCRHandle>},
-    {"nr", Table::make<OrvoNRHandle>},
+    {"mpo", Table::make<OrvoMPOHandle>}, {"eq", Table::make<OrvoEQHandle>}, {"og", Table::make<OrvoOGHandle>},
+    {"cr", Table::make<OrvoCRHandle>},   {"nr", Table::make<OrvoNRHandle>},
 };
 
 } // namespace

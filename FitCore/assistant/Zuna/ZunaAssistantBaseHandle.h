@@ -14,10 +14,10 @@ class ZunaAssistantBaseHandle : public AssistantBaseHandle {
 public:
     using AssistantBaseHandle::AssistantBaseHandle;
 
-    static constexpr int kBandIndex = 25;     // one compression band; entry: the band index
-    static constexpr int kDenoiseIndex = 26;  // entry 0
-    static constexpr int kEqIndex = 28;       // entry 0
-    static constexpr int kAfcIndex = 29;      // entry 0
+    static constexpr int kBandIndex = 25;    // one compression band; entry: the band index
+    static constexpr int kDenoiseIndex = 26; // entry 0
+    static constexpr int kEqIndex = 28;      // entry 0
+    static constexpr int kAfcIndex = 29;     // entry 0
 
     std::string getFamilyName() override;
     void coreHandle() override;

@@ -25,15 +25,9 @@ namespace {
 using Table = AssistantRuleTable;
 
 constexpr Table::Entry kHandles[] = {
-    {"llg", Table::make<ZunaLLGHandle>},
-    {"eq", Table::make<ZunaEQHandle>},
-    {"agco", Table::make<ZunaAGCOHandle>},
-    {"sr", Table::make<ZunaSRHandle>},
-    {"st", Table::make<ZunaSTHandle>},
-    {"ur", Table::make<ZunaURHandle>},
-    {"lt", Table::make<ZunaLTHandle>},
-    {"rl", Table::make<ZunaRLHandle>},
-    {"lt64", Table::make<ZunaLT64Handle>},
+    {"llg", Table::make<ZunaLLGHandle>}, {"eq", Table::make<ZunaEQHandle>}, {"agco", Table::make<ZunaAGCOHandle>},
+    {"sr", Table::make<ZunaSRHandle>},   {"st", Table::make<ZunaSTHandle>}, {"ur", Table::make<ZunaURHandle>},
+    {"lt", Table::make<ZunaLTHandle>},   {"rl", Table::make<ZunaRLHandle>}, {"lt64", Table::make<ZunaLT64Handle>},
 };
 
 } // namespace

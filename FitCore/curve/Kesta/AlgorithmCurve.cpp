@@ -40,9 +40,8 @@ constexpr int kProtocolEntry = 0;
 // where the kernels' own table has 1.1).
 constexpr int kRatioCodeCount = 35;
 constexpr double kRatioByCrCode[kRatioCodeCount] = {
-    1.0,  1.03, 1.05, 1.08, 1.11, 1.14, 1.18, 1.21, 1.25, 1.29, 1.33, 1.38,
-    1.43, 1.48, 1.54, 1.6,  1.67, 1.74, 1.82, 1.9,  2.0,  2.11, 2.22, 2.35,
-    2.5,  2.67, 2.86, 3.08, 3.33, 3.64, 4.0,  4.44, 5.0,  5.71, 6.67};
+    1.0,  1.03, 1.05, 1.08, 1.11, 1.14, 1.18, 1.21, 1.25, 1.29, 1.33, 1.38, 1.43, 1.48, 1.54, 1.6,  1.67, 1.74,
+    1.82, 1.9,  2.0,  2.11, 2.22, 2.35, 2.5,  2.67, 2.86, 3.08, 3.33, 3.64, 4.0,  4.44, 5.0,  5.71, 6.67};
 
 // New-fitting defaults of the record.
 constexpr int32_t kNewFittingEqCodes[kChannels] = {9, 12, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 13, 9};
@@ -82,7 +81,8 @@ void writeElements(rapidjson::Value& cfg, const char* key, int count, ValueOf va
     auto member = cfg.FindMember(key);
     if (member == cfg.MemberEnd() || !member->value.IsArray()) return;
     const int n = std::min(count, static_cast<int>(member->value.Size()));
-    for (int i = 0; i < n; ++i) member->value[i].SetInt(valueOf(i));
+    for (int i = 0; i < n; ++i)
+        member->value[i].SetInt(valueOf(i));
 }
 
 } // namespace
@@ -94,7 +94,8 @@ int AlgorithmCurve::getChipType() { return protocol::toInt(protocol::ChipType::K
 CurveData* AlgorithmCurve::newCurveData() { return new KestaCurveData; }
 
 void AlgorithmCurve::adjustMPOList(CurveData& data) {
-    for (double& mpo : data.mpoList) mpo = TransferHelper::ClampKestaMpo(JsonTools::truncateToInt(mpo));
+    for (double& mpo : data.mpoList)
+        mpo = TransferHelper::ClampKestaMpo(JsonTools::truncateToInt(mpo));
 }
 
 void AlgorithmCurve::initNewFittingConfig(CurveData& data) {
@@ -167,8 +168,8 @@ int AlgorithmCurve::newFittingDataHandle(CurveData& data) {
 void AlgorithmCurve::trcHandle(CurveData& data) {
     KestaCurveData& d = kesta(data);
     kestaTrcKernel(d.overGainParam, d.pagParam[0], d.eqParam, d.compTKParam, d.crParam, d.mpoParam, d.modelIn,
-                   d.modelYmax, d.changePoints, d.lowCutParam, d.yMax, d.curve, d.overGainAfter, d.pagAfter,
-                   d.eqAfter, d.compTKAfter, d.crAfter);
+                   d.modelYmax, d.changePoints, d.lowCutParam, d.yMax, d.curve, d.overGainAfter, d.pagAfter, d.eqAfter,
+                   d.compTKAfter, d.crAfter);
     d.lowCutAfter = d.lowCutParam;
     // "before" is always the configuration the host sent.
     if (newFittingFlag) configToParams(data);

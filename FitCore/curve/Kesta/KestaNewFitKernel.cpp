@@ -18,8 +18,7 @@ constexpr double targetOffsetDb = 18;
 constexpr double candidateOffsetDb = 5;
 
 // Candidate n = k + 32 c + 1056 j + 1 (kneepoint fastest, then ratio, then gain).
-void buildNewFitCandidates(KestaCandidateTables& tables)
-{
+void buildNewFitCandidates(KestaCandidateTables& tables) {
     // The compressed part and the input level do not depend on the gain: once per kneepoint and ratio.
     double base[levelCount][kestaRatioCount][kestaKneepointCount];
     for (int level = 0; level < levelCount; ++level) {
@@ -44,8 +43,7 @@ void buildNewFitCandidates(KestaCandidateTables& tables)
 }
 
 // The same for every call: built by the first, read-only afterwards.
-const KestaCandidateTables& newFitCandidates()
-{
+const KestaCandidateTables& newFitCandidates() {
     static const KestaCandidateTables* const tables = [] {
         static KestaCandidateTables built;
         buildNewFitCandidates(built);
@@ -54,11 +52,10 @@ const KestaCandidateTables& newFitCandidates()
     return *tables;
 }
 
-}  // namespace
+} // namespace
 
-void kestaNewFitKernel(const double target[19][3], double gainPer, const double in[16], double& o,
-                       double& p, double e[16], double t[16], double r[16])
-{
+void kestaNewFitKernel(const double target[19][3], double gainPer, const double in[16], double& o, double& p,
+                       double e[16], double t[16], double r[16]) {
     double deviceTarget[kestaChannelCount][levelCount];
     for (int i = 0; i < kestaChannelCount; ++i)
         for (int level = 0; level < levelCount; ++level) {
@@ -83,4 +80,4 @@ void kestaNewFitKernel(const double target[19][3], double gainPer, const double 
     p = newFitPreamplifier;
 }
 
-}  // namespace Algorithm::Kesta
+} // namespace Algorithm::Kesta

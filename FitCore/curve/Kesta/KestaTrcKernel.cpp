@@ -16,8 +16,7 @@ using Kernel::level80;
 using Kernel::levelCount;
 
 // Candidate n = j + 21 k + 672 c + 1 (gain fastest, then kneepoint, then ratio).
-void buildCurveCandidates(KestaCandidateTables& tables)
-{
+void buildCurveCandidates(KestaCandidateTables& tables) {
     // L + g of every gain, and the compressed part once per kneepoint and ratio.
     double linear[levelCount][kestaGainCount];
     for (int level = 0; level < levelCount; ++level)
@@ -31,19 +30,20 @@ void buildCurveCandidates(KestaCandidateTables& tables)
             for (int level = 0; level < levelCount; ++level) {
                 double* out = tables.output[level] + kestaGainCount * k + kestaGainCount * kestaKneepointCount * c;
                 if (level < firstCompressed) {
-                    for (int j = 0; j < kestaGainCount; ++j) out[j] = linear[level][j];
+                    for (int j = 0; j < kestaGainCount; ++j)
+                        out[j] = linear[level][j];
                     continue;
                 }
                 const double compression = kestaCompressionDb(kneepoint, level, ratio);
-                for (int j = 0; j < kestaGainCount; ++j) out[j] = compression + linear[level][j];
+                for (int j = 0; j < kestaGainCount; ++j)
+                    out[j] = compression + linear[level][j];
             }
         }
     }
 }
 
 // The same for every call: built by the first, read-only afterwards.
-const KestaCandidateTables& curveCandidates()
-{
+const KestaCandidateTables& curveCandidates() {
     static const KestaCandidateTables* const tables = [] {
         static KestaCandidateTables built;
         buildCurveCandidates(built);
@@ -56,8 +56,7 @@ struct Setting {
     double e, t, r;
 };
 
-Setting decodeCurveCandidate(int n)
-{
+Setting decodeCurveCandidate(int n) {
     const int c = (n - 1) / (kestaGainCount * kestaKneepointCount);
     const int k = ((n - 1) % (kestaGainCount * kestaKneepointCount)) / kestaGainCount;
     const int j = (n - 1) % kestaGainCount;
@@ -65,33 +64,30 @@ Setting decodeCurveCandidate(int n)
 }
 
 // The channel's outputs at 50, 65 and 80 dB for gain index e, kneepoint index t, ratio index r.
-void channelOutputs(double e, double t, double r, double y[3])
-{
+void channelOutputs(double e, double t, double r, double y[3]) {
     const double gain = kestaChannelGainDb(e);
     const double kneepoint = kestaKneepointDb(t);
     const double ratio = Kernel::tableEntry(kestaCompressionRatio, kestaRatioCount, r);
     const int firstCompressed = kestaFirstCompressedLevel(t);
     for (int level = 0; level < levelCount; ++level) {
         const double input = inputLevelDb[level];
-        y[level] = level >= firstCompressed ? kestaCompressionDb(kneepoint, level, ratio) + (input + gain)
-                                            : input + gain;
+        y[level] =
+            level >= firstCompressed ? kestaCompressionDb(kneepoint, level, ratio) + (input + gain) : input + gain;
     }
 }
 
-void takeCandidate(const KestaCandidateTables& tables, int n, Setting& setting, double y[3])
-{
+void takeCandidate(const KestaCandidateTables& tables, int n, Setting& setting, double y[3]) {
     setting = decodeCurveCandidate(n);
-    for (int level = 0; level < levelCount; ++level) y[level] = tables.output[level][n - 1];
+    for (int level = 0; level < levelCount; ++level)
+        y[level] = tables.output[level][n - 1];
 }
 
-}  // namespace
+} // namespace
 
-void kestaTrcKernel(double o, double p, const double e[16], const double t[16], const double r[16],
-                    const double m[16], const double in[16], const double ymax0[16],
-                    const double change[16][3], double b, double yMax[16], double curve[16][3],
-                    double& oAfter, double& pAfter, double eAfter[16], double tAfter[16],
-                    double rAfter[16])
-{
+void kestaTrcKernel(double o, double p, const double e[16], const double t[16], const double r[16], const double m[16],
+                    const double in[16], const double ymax0[16], const double change[16][3], double b, double yMax[16],
+                    double curve[16][3], double& oAfter, double& pAfter, double eAfter[16], double tAfter[16],
+                    double rAfter[16]) {
     // Inputs are read in full before any output is written, so they may share storage.
     Setting setting[kestaChannelCount];
     double y[kestaChannelCount][levelCount], target[kestaChannelCount][levelCount];
@@ -115,7 +111,8 @@ void kestaTrcKernel(double o, double p, const double e[16], const double t[16], 
                                          candidates.output[level80]};
         int best[kestaChannelCount];
         Kernel::bestCandidates(tables, target, kestaChannelCount, kestaCandidateCount, best);
-        for (int i = 0; i < kestaChannelCount; ++i) takeCandidate(candidates, best[i], setting[i], y[i]);
+        for (int i = 0; i < kestaChannelCount; ++i)
+            takeCandidate(candidates, best[i], setting[i], y[i]);
         int refit[kestaChannelCount];
         Kernel::twoDecibelRefit(tables, kestaCandidateCount, target, y, requested, kestaChannelCount, refit);
         for (int i = 0; i < kestaChannelCount; ++i)
@@ -140,4 +137,4 @@ void kestaTrcKernel(double o, double p, const double e[16], const double t[16], 
     }
 }
 
-}  // namespace Algorithm::Kesta
+} // namespace Algorithm::Kesta

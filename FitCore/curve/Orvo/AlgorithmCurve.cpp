@@ -82,7 +82,8 @@ void setElements(rapidjson::Value& cfg, const char* key, int count, ValueOf valu
     auto member = cfg.FindMember(key);
     if (member == cfg.MemberEnd() || !member->value.IsArray()) return;
     const int n = std::min(count, static_cast<int>(member->value.Size()));
-    for (int i = 0; i < n; ++i) member->value[i].SetDouble(valueOf(i) + 0.0);
+    for (int i = 0; i < n; ++i)
+        member->value[i].SetDouble(valueOf(i) + 0.0);
 }
 
 } // namespace
@@ -135,16 +136,18 @@ void AlgorithmCurve::configToParams(CurveData& data) {
     d.preamplifierParam = plusOne(conf.preamplifier[0]);
     d.compreThresholdParam = plusOne(conf.compreThreshold);
     d.mpoParam = plusOne(conf.mpo);
-    for (int i = 0; i < kChannels; ++i) d.eqParam[i] = kEqIndexBase - conf.eq[i];
-    for (int k = 0; k < kBands; ++k) d.crParam[k] = plusOne(conf.cr[k]);
+    for (int i = 0; i < kChannels; ++i)
+        d.eqParam[i] = kEqIndexBase - conf.eq[i];
+    for (int k = 0; k < kBands; ++k)
+        d.crParam[k] = plusOne(conf.cr[k]);
     d.lowcutParam = plusOne(conf.lowcut);
     d.hightcutParam = plusOne(conf.hightcut);
 }
 
 int AlgorithmCurve::newFittingDataHandle(CurveData& data) {
     OrvoCurveData& d = orvo(data);
-    orvoNewFitKernel(d.ynl2Points, d.gainPer, d.modelIn, d.modelYmax, d.overGainParam, d.preamplifierParam,
-                     d.eqParam, d.compreThresholdParam, d.crParam, d.mpoParam);
+    orvoNewFitKernel(d.ynl2Points, d.gainPer, d.modelIn, d.modelYmax, d.overGainParam, d.preamplifierParam, d.eqParam,
+                     d.compreThresholdParam, d.crParam, d.mpoParam);
     LOG_WARN("New Fitting,model:[{}],overGain:[{}],preamplifier:[{}],ct:[{}],cr:[{},{},{},{}],mpo:[{}]", d.model,
              d.overGainParam, d.preamplifierParam, d.compreThresholdParam, d.crParam[0], d.crParam[1], d.crParam[2],
              d.crParam[3], d.mpoParam);
@@ -181,12 +184,14 @@ void AlgorithmCurve::poltfitHandle(CurveData& data) {
     OrvoCurveData& d = orvo(data);
     for (int k = 0; k < CurveData::kLevels; ++k) {
         double rounded[kChannels];
-        for (int i = 0; i < kChannels; ++i) rounded[i] = roundValue(d.curve[i][k]);
+        for (int i = 0; i < kChannels; ++i)
+            rounded[i] = roundValue(d.curve[i][k]);
         CURVE_LOG_CHANNELS(spdlog::level::warn, "Curve data y_record[{}]:[]", rounded, static_cast<double>(k));
     }
     orvoPlotKernel(d.curve, d.lowcutParam, d.hightcutParam, d.plotGain, d.fineGain, d.plotCurve, d.fineCurve);
     LOG_INFO("Orvo Curve poltfitHandle");
-    for (int i = 0; i < kChannels; ++i) std::copy(std::begin(d.plotCurve[i]), std::end(d.plotCurve[i]), d.curve[i]);
+    for (int i = 0; i < kChannels; ++i)
+        std::copy(std::begin(d.plotCurve[i]), std::end(d.plotCurve[i]), d.curve[i]);
 }
 
 void AlgorithmCurve::toChangeParams(CurveData& data, ProtocolIndexMap& changes) {

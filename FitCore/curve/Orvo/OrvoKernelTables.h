@@ -15,7 +15,7 @@
 namespace Algorithm::Orvo {
 
 constexpr int orvoChannelCount = 12;
-constexpr int orvoLevelCount = 3;  // 50, 65 and 80 dB input
+constexpr int orvoLevelCount = 3; // 50, 65 and 80 dB input
 constexpr int orvoBandCount = 4;
 
 constexpr int orvoRatioCount = 7;
@@ -33,16 +33,15 @@ constexpr double orvoKernelRatio[orvoRatioCount] = {1.0, 1.14, 1.33, 1.6, 2.0, 2
 constexpr double orvoPreamplifierDb[orvoPreamplifierCount] = {0, 12, 15, 18, 21, 24, 27, 30};
 
 // Channel gain by equaliser index 1..16, descending.
-constexpr double orvoEqGainDb[orvoEqCount] = {0,   -2,  -4,  -6,  -8,  -10, -12, -14,
-                                              -16, -18, -20, -22, -24, -26, -28, -30};
+constexpr double orvoEqGainDb[orvoEqCount] = {0, -2, -4, -6, -8, -10, -12, -14, -16, -18, -20, -22, -24, -26, -28, -30};
 
 // First channel of each band, and one past the last.
 constexpr int orvoBandFirstChannel[orvoBandCount + 1] = {0, 2, 4, 8, 12};
 
-constexpr int orvoBandOfChannel(int channel)
-{
+constexpr int orvoBandOfChannel(int channel) {
     int band = 0;
-    while (band + 1 < orvoBandCount && channel >= orvoBandFirstChannel[band + 1]) ++band;
+    while (band + 1 < orvoBandCount && channel >= orvoBandFirstChannel[band + 1])
+        ++band;
     return band;
 }
 static_assert(orvoBandOfChannel(1) == 0 && orvoBandOfChannel(2) == 1 && orvoBandOfChannel(7) == 2 &&
@@ -51,14 +50,12 @@ static_assert(orvoBandOfChannel(1) == 0 && orvoBandOfChannel(2) == 1 && orvoBand
 // True for a whole number 1..count.
 inline bool orvoIsIndex(double x, int count) { return x >= 1 && x <= count && x == std::floor(x); }
 
-inline double orvoTableEntry(const double* table, int count, double index)
-{
+inline double orvoTableEntry(const double* table, int count, double index) {
     return Kernel::tableEntry(table, count, index);
 }
 
 // Output moves by 1 - o dB for o = 1..48.
-inline double orvoOverallGainDb(double o)
-{
+inline double orvoOverallGainDb(double o) {
     return orvoIsIndex(o, orvoOverallGainCount) ? 1 - o : std::numeric_limits<double>::quiet_NaN();
 }
 
@@ -68,8 +65,7 @@ struct OrvoLevelTables {
     double k65[orvoRatioCount][orvoThresholdCount];
     double k80[orvoRatioCount][orvoThresholdCount];
 
-    OrvoLevelTables()
-    {
+    OrvoLevelTables() {
         for (int c = 0; c < orvoRatioCount; ++c) {
             const double ratio = orvoKernelRatio[c];
             k65[c][0] = 50 + 15 / ratio;
@@ -90,12 +86,11 @@ struct OrvoLevelTables {
     }
 
     // The entry for 1-based ratio index c and threshold index t; NaN when either has no entry.
-    static double entry(const double table[orvoRatioCount][orvoThresholdCount], double c, double t)
-    {
+    static double entry(const double table[orvoRatioCount][orvoThresholdCount], double c, double t) {
         if (!orvoIsIndex(c, orvoRatioCount) || !orvoIsIndex(t, orvoThresholdCount))
             return std::numeric_limits<double>::quiet_NaN();
         return table[static_cast<int>(c) - 1][static_cast<int>(t) - 1];
     }
 };
 
-}  // namespace Algorithm::Orvo
+} // namespace Algorithm::Orvo

@@ -14,20 +14,19 @@ namespace Algorithm::Orvo {
 // parameters), merges the channel ratios into the band ratios, then writes yMax, curve,
 // after = (o, p, t, band ratio 0..3) and eAfter. Outputs may share storage with inputs.
 void orvoTrcKernel(double o, double p, const double e[12], double t, const double c[4], double m,
-                   const double change[12][3], const double in[12], const double ymax0[12],
-                   double yMax[12], double curve[12][3], double after[7], double eAfter[12]);
+                   const double change[12][3], const double in[12], const double ymax0[12], double yMax[12],
+                   double curve[12][3], double after[7], double eAfter[12]);
 
 // New fitting: target[point][level] are the 19 prescription points, scaled by gainPer around the
 // input level; in is the model's input offset per channel (ymax0 is not used). Writes o, p, the
 // 12 equaliser indexes, t, the 4 band ratio indexes and m = 1.
-void orvoNewFitKernel(const double target[19][3], double gainPer, const double in[12],
-                      const double ymax0[12], double& o, double& p, double e[12], double& t,
-                      double c[4], double& m);
+void orvoNewFitKernel(const double target[19][3], double gainPer, const double in[12], const double ymax0[12],
+                      double& o, double& p, double e[12], double& t, double c[4], double& m);
 
 // Lowers curve[0][0] by 5 dB in place, interpolates a 65-point fine curve between the channels,
 // applies low cut 1..7 and high cut 1..6 (other values cut nothing) and samples the channels
 // back: plotCurve, and the gains (output minus input level) plotGain and fineGain.
-void orvoPlotKernel(double curve[12][3], double lowcut, double hightcut, double plotGain[12][3],
-                    double fineGain[65][3], double plotCurve[12][3], double fineCurve[65][3]);
+void orvoPlotKernel(double curve[12][3], double lowcut, double hightcut, double plotGain[12][3], double fineGain[65][3],
+                    double plotCurve[12][3], double fineCurve[65][3]);
 
-}  // namespace Algorithm::Orvo
+} // namespace Algorithm::Orvo

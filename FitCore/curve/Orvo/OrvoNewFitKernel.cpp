@@ -12,9 +12,9 @@ namespace {
 using Kernel::firstMinimum;
 
 constexpr int level50 = 0, level65 = 1, level80 = 2;
-constexpr int offsetCount = 26;  // offsets -10 .. -35 dB, overall-gain parameter 11 .. 36
+constexpr int offsetCount = 26; // offsets -10 .. -35 dB, overall-gain parameter 11 .. 36
 constexpr int firstOverallGainParam = 11;
-constexpr int preamplifierChoiceCount = 4;  // parameters 3 .. 6
+constexpr int preamplifierChoiceCount = 4; // parameters 3 .. 6
 constexpr int firstPreamplifierParam = 3;
 constexpr int ratioThresholdCount = orvoRatioCount * orvoThresholdCount;
 
@@ -25,15 +25,13 @@ constexpr int averagedChannel = 7;
 // The channel that decides each band's ratio; channel 11 also decides the threshold.
 constexpr int bandRatioChannel[orvoBandCount] = {1, 3, 7, 11};
 
-double channelTarget(const double target[19][3], int channel, int level)
-{
+double channelTarget(const double target[19][3], int channel, int level) {
     if (channel == averagedChannel) return std::round((target[14][level] + target[15][level]) / 2);
     return target[channelTargetPoint[channel]][level];
 }
 
 // The 50 dB candidate: offset + equaliser gain + pre-amplifier gain.
-double candidate50(int k, int j, int q)
-{
+double candidate50(int k, int j, int q) {
     const double offset = -10 - k;
     return (offset + orvoEqGainDb[j]) + orvoPreamplifierDb[q + firstPreamplifierParam - 1];
 }
@@ -45,14 +43,14 @@ struct GainChoice {
 };
 
 // Best equaliser position per channel for (k, q); returns the sum of the channels' distances.
-double fitEqualisers(int k, int q, const double need[12], GainChoice& choice)
-{
+double fitEqualisers(int k, int q, const double need[12], GainChoice& choice) {
     choice.k = k;
     choice.q = q;
     double sum = 0;
     for (int i = 0; i < orvoChannelCount; ++i) {
         double cost[orvoEqCount];
-        for (int j = 0; j < orvoEqCount; ++j) cost[j] = std::fabs(candidate50(k, j, q) - need[i]);
+        for (int j = 0; j < orvoEqCount; ++j)
+            cost[j] = std::fabs(candidate50(k, j, q) - need[i]);
         const int j = firstMinimum(cost, orvoEqCount).index - 1;
         choice.j[i] = j;
         choice.base[i] = candidate50(k, j, q);
@@ -63,8 +61,7 @@ double fitEqualisers(int k, int q, const double need[12], GainChoice& choice)
 
 // First (k, q) with the strictly smallest sum. When no sum is a number below infinity the
 // first pair is kept.
-GainChoice searchGains(const double need[12])
-{
+GainChoice searchGains(const double need[12]) {
     GainChoice best, trial;
     double bestSum = std::numeric_limits<double>::infinity();
     for (int k = 0; k < offsetCount; ++k)
@@ -77,8 +74,7 @@ GainChoice searchGains(const double need[12])
 }
 
 // Candidate n = t + 7 c + 1 (threshold index t + 1 fastest, then ratio index c + 1).
-int fitRatioThreshold(const OrvoLevelTables& k, double h65, double h80)
-{
+int fitRatioThreshold(const OrvoLevelTables& k, double h65, double h80) {
     double cost[ratioThresholdCount];
     for (int c = 0; c < orvoRatioCount; ++c)
         for (int t = 0; t < orvoThresholdCount; ++t)
@@ -86,12 +82,10 @@ int fitRatioThreshold(const OrvoLevelTables& k, double h65, double h80)
     return firstMinimum(cost, ratioThresholdCount).index - 1;
 }
 
-}  // namespace
+} // namespace
 
-void orvoNewFitKernel(const double target[19][3], double gainPer, const double in[12],
-                      const double /*ymax0*/[12], double& o, double& p, double e[12], double& t,
-                      double c[4], double& m)
-{
+void orvoNewFitKernel(const double target[19][3], double gainPer, const double in[12], const double /*ymax0*/[12],
+                      double& o, double& p, double e[12], double& t, double c[4], double& m) {
     double scaled[orvoChannelCount][orvoLevelCount], need[orvoChannelCount];
     for (int i = 0; i < orvoChannelCount; ++i) {
         for (int level = 0; level < orvoLevelCount; ++level) {
@@ -113,15 +107,17 @@ void orvoNewFitKernel(const double target[19][3], double gainPer, const double i
         const double h80 = (scaled[i][level80] - in[i]) - gains.base[i];
         const int n = fitRatioThreshold(k, h65, h80);
         ratioIndex[b] = n / orvoThresholdCount + 1;
-        thresholdIndex = n % orvoThresholdCount + 1;  // the last band's channel (11) decides
+        thresholdIndex = n % orvoThresholdCount + 1; // the last band's channel (11) decides
     }
 
     o = gains.k + firstOverallGainParam;
     p = gains.q + firstPreamplifierParam;
-    for (int i = 0; i < orvoChannelCount; ++i) e[i] = gains.j[i] + 1;
+    for (int i = 0; i < orvoChannelCount; ++i)
+        e[i] = gains.j[i] + 1;
     t = thresholdIndex;
-    for (int b = 0; b < orvoBandCount; ++b) c[b] = ratioIndex[b];
+    for (int b = 0; b < orvoBandCount; ++b)
+        c[b] = ratioIndex[b];
     m = 1;
 }
 
-}  // namespace Algorithm::Orvo
+} // namespace Algorithm::Orvo

@@ -6,7 +6,7 @@ namespace Algorithm::Orvo {
 namespace {
 
 constexpr int finePointCount = 65;
-constexpr double lowestChannelCutDb = 5;  // channel 0 at 50 dB
+constexpr double lowestChannelCutDb = 5; // channel 0 at 50 dB
 constexpr double cutStepDb = 5;
 
 // Fine-curve point of each channel.
@@ -21,50 +21,51 @@ struct Segment {
     int first, last;
 };
 constexpr int lowCutCount = 7;
-constexpr Segment lowCutSegment[lowCutCount] = {{0, 2},   {3, 15},  {16, 21}, {22, 27},
-                                                {28, 33}, {34, 39}, {40, 45}};
+constexpr Segment lowCutSegment[lowCutCount] = {{0, 2}, {3, 15}, {16, 21}, {22, 27}, {28, 33}, {34, 39}, {40, 45}};
 constexpr int highCutCount = 6;
-constexpr Segment highCutSegment[highCutCount] = {{31, 35}, {36, 39}, {40, 41},
-                                                  {42, 45}, {46, 50}, {51, 64}};
+constexpr Segment highCutSegment[highCutCount] = {{31, 35}, {36, 39}, {40, 41}, {42, 45}, {46, 50}, {51, 64}};
 
-void lower(double fine[65][3], const Segment& segment, double amountDb)
-{
+void lower(double fine[65][3], const Segment& segment, double amountDb) {
     for (int point = segment.first; point <= segment.last; ++point)
-        for (int level = 0; level < orvoLevelCount; ++level) fine[point][level] = fine[point][level] - amountDb;
+        for (int level = 0; level < orvoLevelCount; ++level)
+            fine[point][level] = fine[point][level] - amountDb;
 }
 
-void interpolate(const double curve[12][3], double fine[65][3])
-{
+void interpolate(const double curve[12][3], double fine[65][3]) {
     for (int level = 0; level < orvoLevelCount; ++level) {
         const double first = curve[0][level], last = curve[orvoChannelCount - 1][level];
-        for (int point = 0; point < 4; ++point) fine[point][level] = first - leadInDb[point];
+        for (int point = 0; point < 4; ++point)
+            fine[point][level] = first - leadInDb[point];
         fine[anchorPoint[0]][level] = first;
         for (int i = 0; i + 1 < orvoChannelCount; ++i) {
             const double from = curve[i][level], to = curve[i + 1][level];
             const int steps = anchorPoint[i + 1] - anchorPoint[i];
             const double step = (to - from) / steps;
-            for (int k = 1; k <= steps; ++k) fine[anchorPoint[i] + k][level] = k * step + from;
+            for (int k = 1; k <= steps; ++k)
+                fine[anchorPoint[i] + k][level] = k * step + from;
         }
-        for (int point = 0; point < 3; ++point) fine[62 + point][level] = last - leadOutDb[point];
+        for (int point = 0; point < 3; ++point)
+            fine[62 + point][level] = last - leadOutDb[point];
     }
 }
 
-}  // namespace
+} // namespace
 
-void orvoPlotKernel(double curve[12][3], double lowcut, double hightcut, double plotGain[12][3],
-                    double fineGain[65][3], double plotCurve[12][3], double fineCurve[65][3])
-{
+void orvoPlotKernel(double curve[12][3], double lowcut, double hightcut, double plotGain[12][3], double fineGain[65][3],
+                    double plotCurve[12][3], double fineCurve[65][3]) {
     curve[0][0] = curve[0][0] - lowestChannelCutDb;
 
     double fine[finePointCount][orvoLevelCount];
     interpolate(curve, fine);
     for (int cut = 1; cut <= lowCutCount; ++cut) {
         if (lowcut != cut) continue;
-        for (int s = 0; s < cut; ++s) lower(fine, lowCutSegment[s], cutStepDb * (cut - s));
+        for (int s = 0; s < cut; ++s)
+            lower(fine, lowCutSegment[s], cutStepDb * (cut - s));
     }
     for (int cut = 1; cut <= highCutCount; ++cut) {
         if (hightcut != cut) continue;
-        for (int s = cut - 1; s < highCutCount; ++s) lower(fine, highCutSegment[s], cutStepDb * (s - cut + 2));
+        for (int s = cut - 1; s < highCutCount; ++s)
+            lower(fine, highCutSegment[s], cutStepDb * (s - cut + 2));
     }
 
     // The fine curve is complete before any output is written, so plotCurve may be curve.
@@ -80,4 +81,4 @@ void orvoPlotKernel(double curve[12][3], double lowcut, double hightcut, double 
         }
 }
 
-}  // namespace Algorithm::Orvo
+} // namespace Algorithm::Orvo

@@ -15,14 +15,13 @@ using Kernel::mean;
 
 constexpr int level50 = 0, level65 = 1, level80 = 2;
 constexpr int candidateCount = orvoRatioCount * orvoEqCount;
-constexpr int flagCount = 48;  // room for a point list of every channel and level
+constexpr int flagCount = 48; // room for a point list of every channel and level
 
 // Candidate n = c + 7 j + 1 (ratio index c + 1 fastest, then equaliser index j + 1).
 struct Candidates {
     double output[orvoLevelCount][candidateCount];
 
-    Candidates(const OrvoLevelTables& k, double t)
-    {
+    Candidates(const OrvoLevelTables& k, double t) {
         for (int j = 0; j < orvoEqCount; ++j) {
             const double gain = orvoEqGainDb[j];
             for (int c = 0; c < orvoRatioCount; ++c) {
@@ -34,31 +33,28 @@ struct Candidates {
         }
     }
 
-    double distance(const double target[3], int level, int n) const
-    {
+    double distance(const double target[3], int level, int n) const {
         return std::fabs(target[level] - output[level][n]);
     }
 };
 
 struct Choice {
-    int ratio;  // channel ratio index
-    int eq;     // equaliser index
+    int ratio; // channel ratio index
+    int eq;    // equaliser index
     double y[orvoLevelCount];
 };
 
-Choice choose(const Candidates& a, const double cost[candidateCount])
-{
+Choice choose(const Candidates& a, const double cost[candidateCount]) {
     const int n = firstMinimum(cost, candidateCount).index - 1;
-    return {n % orvoRatioCount + 1, n / orvoRatioCount + 1,
+    return {n % orvoRatioCount + 1,
+            n / orvoRatioCount + 1,
             {a.output[level50][n], a.output[level65][n], a.output[level80][n]}};
 }
 
-Choice fitThreeLevels(const Candidates& a, const double target[3])
-{
+Choice fitThreeLevels(const Candidates& a, const double target[3]) {
     double cost[candidateCount];
     for (int n = 0; n < candidateCount; ++n)
-        cost[n] = (a.distance(target, level50, n) + a.distance(target, level65, n)) +
-                  a.distance(target, level80, n);
+        cost[n] = (a.distance(target, level50, n) + a.distance(target, level65, n)) + a.distance(target, level80, n);
     return choose(a, cost);
 }
 
@@ -66,8 +62,7 @@ Choice fitThreeLevels(const Candidates& a, const double target[3])
 double smallerSum(double x, double y) { return (y < x || isNaN(x)) ? y : x; }
 
 // Two-level fit for refit row 1, 2 or 3 (50, 65, 80 dB).
-Choice fitTwoLevels(const Candidates& a, const double target[3], int row)
-{
+Choice fitTwoLevels(const Candidates& a, const double target[3], int row) {
     double cost[candidateCount];
     for (int n = 0; n < candidateCount; ++n) {
         const double d50 = a.distance(target, level50, n);
@@ -86,11 +81,11 @@ Choice fitTwoLevels(const Candidates& a, const double target[3], int row)
 // Channels with a point that the fit missed by exactly 2 dB where the request asked for exactly
 // 2 dB are fitted again on two levels; the refit row is that of the first point, for all points.
 void refitTwoDecibelPoints(const Candidates& a, const double target[12][3], const double change[12][3],
-                           Choice choice[12])
-{
+                           Choice choice[12]) {
     double y[orvoChannelCount][orvoLevelCount];
     for (int i = 0; i < orvoChannelCount; ++i)
-        for (int level = 0; level < orvoLevelCount; ++level) y[i][level] = choice[i].y[level];
+        for (int level = 0; level < orvoLevelCount; ++level)
+            y[i][level] = choice[i].y[level];
     int row[flagCount], column[flagCount];
     const int commonCount = Kernel::twoDecibelPoints(target, y, change, orvoChannelCount, row, column);
     if (commonCount == 0) return;
@@ -103,29 +98,29 @@ void refitTwoDecibelPoints(const Candidates& a, const double target[12][3], cons
 }
 
 // Mean of the channel ratio choices, rounded away from the band's current ratio.
-double bandRatio(const Choice choice[12], int band, double current)
-{
+double bandRatio(const Choice choice[12], int band, double current) {
     const int first = orvoBandFirstChannel[band], last = orvoBandFirstChannel[band + 1];
     double ratio[orvoChannelCount];
-    for (int i = first; i < last; ++i) ratio[i - first] = choice[i].ratio;
+    for (int i = first; i < last; ++i)
+        ratio[i - first] = choice[i].ratio;
     const double average = mean(ratio, last - first);
     if (average > current) return std::ceil(average);
     if (average < current) return std::floor(average);
     return current;
 }
 
-}  // namespace
+} // namespace
 
 void orvoTrcKernel(double o, double p, const double e[12], double t, const double c[4], double m,
-                   const double change[12][3], const double in[12], const double ymax0[12],
-                   double yMax[12], double curve[12][3], double after[7], double eAfter[12])
-{
+                   const double change[12][3], const double in[12], const double ymax0[12], double yMax[12],
+                   double curve[12][3], double after[7], double eAfter[12]) {
     // Inputs are read in full before any output is written, so they may share storage.
     const OrvoLevelTables k;
     double band[orvoBandCount], eq[orvoChannelCount], inputOffset[orvoChannelCount], ymax[orvoChannelCount];
     double requested[orvoChannelCount][orvoLevelCount], target[orvoChannelCount][orvoLevelCount];
     double y[orvoChannelCount][orvoLevelCount];
-    for (int b = 0; b < orvoBandCount; ++b) band[b] = c[b];
+    for (int b = 0; b < orvoBandCount; ++b)
+        band[b] = c[b];
     for (int i = 0; i < orvoChannelCount; ++i) {
         eq[i] = e[i];
         inputOffset[i] = in[i];
@@ -144,12 +139,15 @@ void orvoTrcKernel(double o, double p, const double e[12], double t, const doubl
     if (!Kernel::allZero(requested, orvoChannelCount)) {
         const Candidates a(k, t);
         Choice choice[orvoChannelCount];
-        for (int i = 0; i < orvoChannelCount; ++i) choice[i] = fitThreeLevels(a, target[i]);
+        for (int i = 0; i < orvoChannelCount; ++i)
+            choice[i] = fitThreeLevels(a, target[i]);
         refitTwoDecibelPoints(a, target, requested, choice);
-        for (int b = 0; b < orvoBandCount; ++b) band[b] = bandRatio(choice, b, band[b]);
+        for (int b = 0; b < orvoBandCount; ++b)
+            band[b] = bandRatio(choice, b, band[b]);
         for (int i = 0; i < orvoChannelCount; ++i) {
             eq[i] = choice[i].eq;
-            for (int level = 0; level < orvoLevelCount; ++level) y[i][level] = choice[i].y[level];
+            for (int level = 0; level < orvoLevelCount; ++level)
+                y[i][level] = choice[i].y[level];
         }
     }
 
@@ -164,7 +162,8 @@ void orvoTrcKernel(double o, double p, const double e[12], double t, const doubl
     after[0] = o;
     after[1] = p;
     after[2] = t;
-    for (int b = 0; b < orvoBandCount; ++b) after[3 + b] = band[b];
+    for (int b = 0; b < orvoBandCount; ++b)
+        after[3 + b] = band[b];
 }
 
-}  // namespace Algorithm::Orvo
+} // namespace Algorithm::Orvo

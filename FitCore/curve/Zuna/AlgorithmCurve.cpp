@@ -84,7 +84,8 @@ int AlgorithmCurve::getChipType() { return protocol::toInt(protocol::ChipType::Z
 CurveData* AlgorithmCurve::newCurveData() { return new ZunaCurveData; }
 
 void AlgorithmCurve::adjustMPOList(CurveData& data) {
-    for (double& mpo : data.mpoList) mpo = TransferHelper::ClampZunaAgco(JsonTools::truncateToInt(mpo));
+    for (double& mpo : data.mpoList)
+        mpo = TransferHelper::ClampZunaAgco(JsonTools::truncateToInt(mpo));
     LOG_DEBUG("Curve params MPO Adjust");
 }
 
@@ -154,13 +155,14 @@ void AlgorithmCurve::trcHandle(CurveData& data) {
         slope[i] = newFittingFlag ? d.compressRatio[i] : reciprocal(d.compressRatio[i]);
     }
     zunaTrcKernel(d.lowerThreshold, d.lowLevelGain, slope, d.phaseCount, d.magCount, d.changePoints, d.modelIn,
-                  d.modelYmax, d.eq, d.agco, d.yMax, d.curve, d.thresholdAfter, d.gainAfter, d.slopeAfter,
-                  d.phaseAfter, d.magAfter);
+                  d.modelYmax, d.eq, d.agco, d.yMax, d.curve, d.thresholdAfter, d.gainAfter, d.slopeAfter, d.phaseAfter,
+                  d.magAfter);
     std::copy(std::begin(d.eq), std::end(d.eq), std::begin(d.eqAfter));
     // "before" is always the program the host sent.
     if (newFittingFlag) {
         loadProgramParams(data);
-        for (int i = 0; i < kBands; ++i) slope[i] = reciprocal(d.compressRatio[i]);
+        for (int i = 0; i < kBands; ++i)
+            slope[i] = reciprocal(d.compressRatio[i]);
     }
 
     for (int r = 0; r < CurveData::kLevels; ++r) {
@@ -219,7 +221,8 @@ void AlgorithmCurve::toChangeParams(CurveData& data, ProtocolIndexMap& changes) 
 void AlgorithmCurve::toResponse(CurveData& data, rapidjson::Document& body) {
     ZunaCurveData& d = zuna(data);
     double ratio[kBands];
-    for (int i = 0; i < kBands; ++i) ratio[i] = reciprocal(d.slopeAfter[i]);
+    for (int i = 0; i < kBands; ++i)
+        ratio[i] = reciprocal(d.slopeAfter[i]);
     LOG_WARN("Curve After Change,model:[{}],ut:[{}],ur:[{}]", d.model, roundValue(d.phaseAfter),
              roundValue(d.magAfter));
     CURVE_LOG_CHANNELS(spdlog::level::warn, "Curve After lt Change:[]", d.thresholdAfter);
@@ -253,7 +256,8 @@ void AlgorithmCurve::toResponse(CurveData& data, rapidjson::Document& body) {
         auto eq = p.FindMember("eq");
         if (eq != p.MemberEnd() && eq->value.IsArray()) {
             const int bands = std::min(kBands, static_cast<int>(eq->value.Size()));
-            for (int i = 0; i < bands; ++i) eq->value[static_cast<rapidjson::SizeType>(i)].SetInt(roundValue(d.eqAfter[i]));
+            for (int i = 0; i < bands; ++i)
+                eq->value[static_cast<rapidjson::SizeType>(i)].SetInt(roundValue(d.eqAfter[i]));
         }
     }
 

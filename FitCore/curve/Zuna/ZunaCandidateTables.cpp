@@ -2,8 +2,7 @@
 
 namespace Algorithm::Zuna {
 
-void ZunaCandidateTables::build()
-{
+void ZunaCandidateTables::build() {
     int n = 0;
     for (int k = 0; k < zunaSlopeCount; ++k) {
         const double s = zunaSlope(k);
@@ -12,14 +11,14 @@ void ZunaCandidateTables::build()
             for (int g = 0; g < zunaGainCount; ++g, ++n) {
                 double y[Kernel::levelCount];
                 zunaBandOutputs(T, g, s, y);
-                for (int level = 0; level < Kernel::levelCount; ++level) output[level][n] = y[level];
+                for (int level = 0; level < Kernel::levelCount; ++level)
+                    output[level][n] = y[level];
             }
         }
     }
 }
 
-const ZunaCandidateTables& ZunaCandidateTables::shared()
-{
+const ZunaCandidateTables& ZunaCandidateTables::shared() {
     static const ZunaCandidateTables* const tables = [] {
         static ZunaCandidateTables built;
         built.build();
@@ -28,10 +27,10 @@ const ZunaCandidateTables& ZunaCandidateTables::shared()
     return *tables;
 }
 
-void ZunaCandidateTables::take(int n, ZunaSetting& setting, double y[Kernel::levelCount]) const
-{
+void ZunaCandidateTables::take(int n, ZunaSetting& setting, double y[Kernel::levelCount]) const {
     setting = zunaCandidateSetting(n);
-    for (int level = 0; level < Kernel::levelCount; ++level) y[level] = output[level][n - 1];
+    for (int level = 0; level < Kernel::levelCount; ++level)
+        y[level] = output[level][n - 1];
 }
 
-}  // namespace Algorithm::Zuna
+} // namespace Algorithm::Zuna

@@ -17,4 +17,4 @@ struct ZunaCandidateTables {
     void take(int n, ZunaSetting& setting, double y[Kernel::levelCount]) const;
 };
 
-}  // namespace Algorithm::Zuna
+} // namespace Algorithm::Zuna

@@ -22,7 +22,7 @@ struct ZunaCurveData : CurveData {
 
     double thresholdAfter[kBands] = {};
     double gainAfter[kBands] = {};
-    double slopeAfter[kBands] = {};     // 1 / ratio
+    double slopeAfter[kBands] = {}; // 1 / ratio
     double phaseAfter = 0;
     double magAfter = 0;
     double eqAfter[kBands] = {};

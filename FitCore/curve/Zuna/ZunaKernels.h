@@ -13,13 +13,13 @@ namespace Algorithm::Zuna {
 // values after the fit and the program values (kept when phase is above 80, else 81 and 16).
 void zunaTrcKernel(const double T[16], const double g[16], const double s[16], double phase, double mag,
                    const double change[16][3], const double in[16], const double ymax0[16], const double eq[16],
-                   const double agco[16], double yMax[16], double curve[16][3], double TAfter[16],
-                   double gAfter[16], double sAfter[16], double& phaseAfter, double& magAfter);
+                   const double agco[16], double yMax[16], double curve[16][3], double TAfter[16], double gAfter[16],
+                   double sAfter[16], double& phaseAfter, double& magAfter);
 
 // New fitting: target[point][row] are the 19 prescription points (rows 50, 65, 80 dB input),
 // scaled by gainPer around the input level; in is the model's input offset per band.
 // Writes eq = 0, agco = 0, mag = 16, phase = 81 and each band's g, T and s.
-void zunaNewFitKernel(const double target[19][3], double gainPer, const double in[16], double eq[16],
-                      double& mag, double& phase, double agco[16], double g[16], double T[16], double s[16]);
+void zunaNewFitKernel(const double target[19][3], double gainPer, const double in[16], double eq[16], double& mag,
+                      double& phase, double agco[16], double g[16], double T[16], double s[16]);
 
-}  // namespace Algorithm::Zuna
+} // namespace Algorithm::Zuna

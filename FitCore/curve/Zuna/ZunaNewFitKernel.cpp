@@ -7,9 +7,8 @@
 
 namespace Algorithm::Zuna {
 
-void zunaNewFitKernel(const double target[19][3], double gainPer, const double in[16], double eq[16],
-                      double& mag, double& phase, double agco[16], double g[16], double T[16], double s[16])
-{
+void zunaNewFitKernel(const double target[19][3], double gainPer, const double in[16], double eq[16], double& mag,
+                      double& phase, double agco[16], double g[16], double T[16], double s[16]) {
     double deviceTarget[zunaBandCount][Kernel::levelCount];
     for (int i = 0; i < zunaBandCount; ++i)
         for (int level = 0; level < Kernel::levelCount; ++level) {
@@ -36,4 +35,4 @@ void zunaNewFitKernel(const double target[19][3], double gainPer, const double i
     mag = zunaDefaultMag;
 }
 
-}  // namespace Algorithm::Zuna
+} // namespace Algorithm::Zuna

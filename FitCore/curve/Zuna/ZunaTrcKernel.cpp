@@ -19,13 +19,12 @@ using Kernel::levelCount;
 // The limit unless it is NaN or above the value, so a NaN value takes the limit.
 double limited(double limit, double value) { return !isNaN(limit) && !(limit > value) ? limit : value; }
 
-}  // namespace
+} // namespace
 
 void zunaTrcKernel(const double T[16], const double g[16], const double s[16], double phase, double mag,
                    const double change[16][3], const double in[16], const double ymax0[16], const double eq[16],
-                   const double agco[16], double yMax[16], double curve[16][3], double TAfter[16],
-                   double gAfter[16], double sAfter[16], double& phaseAfter, double& magAfter)
-{
+                   const double agco[16], double yMax[16], double curve[16][3], double TAfter[16], double gAfter[16],
+                   double sAfter[16], double& phaseAfter, double& magAfter) {
     // Inputs are read in full before any output is written, so they may share storage.
     ZunaSetting setting[zunaBandCount];
     double y[zunaBandCount][levelCount], target[zunaBandCount][levelCount];
@@ -55,7 +54,8 @@ void zunaTrcKernel(const double T[16], const double g[16], const double s[16], d
                                          curveCandidates.output[level80]};
         int best[zunaBandCount];
         Kernel::bestCandidates(tables, target, zunaBandCount, zunaCandidateCount, best);
-        for (int i = 0; i < zunaBandCount; ++i) curveCandidates.take(best[i], setting[i], y[i]);
+        for (int i = 0; i < zunaBandCount; ++i)
+            curveCandidates.take(best[i], setting[i], y[i]);
         int refit[zunaBandCount];
         Kernel::twoDecibelRefit(tables, zunaCandidateCount, target, y, requested, zunaBandCount, refit);
         for (int i = 0; i < zunaBandCount; ++i)
@@ -74,4 +74,4 @@ void zunaTrcKernel(const double T[16], const double g[16], const double s[16], d
     }
 }
 
-}  // namespace Algorithm::Zuna
+} // namespace Algorithm::Zuna

@@ -17,4 +17,4 @@ constexpr double inputLevelDb[levelCount] = {50, 65, 80};
 constexpr int maxChannelCount = 16;
 constexpr int maxPointCount = maxChannelCount * levelCount;
 
-}  // namespace Algorithm::Kernel
+} // namespace Algorithm::Kernel

@@ -17,16 +17,16 @@ constexpr double infinity = std::numeric_limits<double>::infinity();
 constexpr int maxChannelsPerPass = 16;
 
 template <int Terms>
-inline double candidateCost(const double* const table[], const double target[], int n)
-{
+inline double candidateCost(const double* const table[], const double target[], int n) {
     double c = std::fabs(target[0] - table[0][n]);
-    for (int k = 1; k < Terms; ++k) c = c + std::fabs(target[k] - table[k][n]);
+    for (int k = 1; k < Terms; ++k)
+        c = c + std::fabs(target[k] - table[k][n]);
     return c;
 }
 
 struct Best {
     double value = infinity;
-    int index = -1;  // 0-based; -1 while no finite cost was seen
+    int index = -1; // 0-based; -1 while no finite cost was seen
 };
 
 namespace pairs {
@@ -34,7 +34,7 @@ typedef double Lanes __attribute__((vector_size(16)));
 typedef long long LaneBits __attribute__((vector_size(16)));
 constexpr int laneCount = 2;
 #include "FitCore/curve/kernel/KernelSearchBlock.inc"
-}  // namespace pairs
+} // namespace pairs
 
 #pragma GCC push_options
 #pragma GCC target("avx")
@@ -43,14 +43,13 @@ typedef double Lanes __attribute__((vector_size(32)));
 typedef long long LaneBits __attribute__((vector_size(32)));
 constexpr int laneCount = 4;
 #include "FitCore/curve/kernel/KernelSearchBlock.inc"
-}  // namespace quads
+} // namespace quads
 #pragma GCC pop_options
 
 bool useFourLanes(SearchLanes lanes) { return lanes == SearchLanes::four && fourLanesAvailable(); }
 
 template <int Terms>
-int finish(const double* const table[], const double target[], int count, const Best& best)
-{
+int finish(const double* const table[], const double target[], int count, const Best& best) {
     if (best.index >= 0) return best.index + 1;
     // No finite cost: the first cost that is not NaN (infinite), else candidate 1.
     for (int n = 0; n < count; ++n)
@@ -58,10 +57,9 @@ int finish(const double* const table[], const double target[], int count, const 
     return count > 0 ? 1 : 0;
 }
 
-}  // namespace
+} // namespace
 
-bool fourLanesAvailable()
-{
+bool fourLanesAvailable() {
     static const bool available = __builtin_cpu_supports("avx");
     return available;
 }
@@ -69,8 +67,7 @@ bool fourLanesAvailable()
 SearchLanes widestLanes() { return fourLanesAvailable() ? SearchLanes::four : SearchLanes::two; }
 
 void bestCandidates(const double* const table[3], const double target[][3], int channels, int count, int best[],
-                    SearchLanes lanes)
-{
+                    SearchLanes lanes) {
     const bool four = useFourLanes(lanes);
     for (int first = 0; first < channels; first += maxChannelsPerPass) {
         const int last = std::min(channels, first + maxChannelsPerPass);
@@ -79,17 +76,16 @@ void bestCandidates(const double* const table[3], const double target[][3], int 
             quads::searchChannels(table, target, first, last, count, state);
         else
             pairs::searchChannels(table, target, first, last, count, state);
-        for (int i = first; i < last; ++i) best[i] = finish<3>(table, target[i], count, state[i - first]);
+        for (int i = first; i < last; ++i)
+            best[i] = finish<3>(table, target[i], count, state[i - first]);
     }
 }
 
-void bestCandidates(const double* const table[3], const double target[][3], int channels, int count, int best[])
-{
+void bestCandidates(const double* const table[3], const double target[][3], int channels, int count, int best[]) {
     bestCandidates(table, target, channels, count, best, widestLanes());
 }
 
-int bestTwoLevelCandidate(const double* const table[2], const double target[2], int count, SearchLanes lanes)
-{
+int bestTwoLevelCandidate(const double* const table[2], const double target[2], int count, SearchLanes lanes) {
     Best state;
     if (useFourLanes(lanes))
         quads::searchTwoLevels(table, target, count, state);
@@ -98,9 +94,8 @@ int bestTwoLevelCandidate(const double* const table[2], const double target[2], 
     return finish<2>(table, target, count, state);
 }
 
-int bestTwoLevelCandidate(const double* const table[2], const double target[2], int count)
-{
+int bestTwoLevelCandidate(const double* const table[2], const double target[2], int count) {
     return bestTwoLevelCandidate(table, target, count, widestLanes());
 }
 
-}  // namespace Algorithm::Kernel
+} // namespace Algorithm::Kernel

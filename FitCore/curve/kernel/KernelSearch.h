@@ -16,13 +16,12 @@ SearchLanes widestLanes();
 // best[i] = the candidate for the three targets target[i][0..2] over table[0..2], for
 // `channels` rows; count candidates (0 when count < 1). Without `lanes`, the widest available;
 // four lanes fall back to two where the processor lacks them.
-void bestCandidates(const double* const table[3], const double target[][3], int channels, int count,
-                    int best[]);
-void bestCandidates(const double* const table[3], const double target[][3], int channels, int count,
-                    int best[], SearchLanes lanes);
+void bestCandidates(const double* const table[3], const double target[][3], int channels, int count, int best[]);
+void bestCandidates(const double* const table[3], const double target[][3], int channels, int count, int best[],
+                    SearchLanes lanes);
 
 // The candidate for the two targets target[0..1] over table[0..1].
 int bestTwoLevelCandidate(const double* const table[2], const double target[2], int count);
 int bestTwoLevelCandidate(const double* const table[2], const double target[2], int count, SearchLanes lanes);
 
-}  // namespace Algorithm::Kernel
+} // namespace Algorithm::Kernel

@@ -5,7 +5,7 @@ namespace Algorithm::Kernel {
 
 struct FirstMinimum {
     double value;
-    int index;  // 1-based
+    int index; // 1-based
 };
 
 bool isNaN(double x);
@@ -43,4 +43,4 @@ double tableEntry(const double* table, int count, double index);
 // (points 1-5, 7, 8, 10 and 18 are unused); shared by the new fittings.
 double prescriptionChannelTarget(const double point[19][3], int channel, int row);
 
-}  // namespace Algorithm::Kernel
+} // namespace Algorithm::Kernel

@@ -9,9 +9,8 @@
 
 namespace Algorithm::Kernel {
 
-int twoDecibelPoints(const double target[][3], const double y[][3], const double change[][3], int channels,
-                     int row[], int column[])
-{
+int twoDecibelPoints(const double target[][3], const double y[][3], const double change[][3], int channels, int row[],
+                     int column[]) {
     channels = std::clamp(channels, 0, maxChannelCount);
     bool missedByTwo[maxPointCount] = {}, askedTwo[maxPointCount] = {};
     for (int i = 0; i < channels; ++i)
@@ -23,8 +22,10 @@ int twoDecibelPoints(const double target[][3], const double y[][3], const double
     const int missedCount = findFlags(missedByTwo, missedPoints);
     const int askedCount = findFlags(askedTwo, askedPoints);
     double missed[maxPointCount], asked[maxPointCount];
-    for (int k = 0; k < missedCount; ++k) missed[k] = missedPoints[k];
-    for (int k = 0; k < askedCount; ++k) asked[k] = askedPoints[k];
+    for (int k = 0; k < missedCount; ++k)
+        missed[k] = missedPoints[k];
+    for (int k = 0; k < askedCount; ++k)
+        asked[k] = askedPoints[k];
 
     double common[maxPointCount];
     int inMissed[maxPointCount], inAsked[maxPointCount];
@@ -34,8 +35,7 @@ int twoDecibelPoints(const double target[][3], const double y[][3], const double
 }
 
 void twoDecibelRefit(const double* const output[3], int count, const double target[][3], const double y[][3],
-                     const double change[][3], int channels, int refit[])
-{
+                     const double change[][3], int channels, int refit[]) {
     channels = std::clamp(channels, 0, maxChannelCount);
     std::fill(refit, refit + channels, 0);
     int row[maxPointCount], column[maxPointCount];
@@ -52,4 +52,4 @@ void twoDecibelRefit(const double* const output[3], int count, const double targ
     }
 }
 
-}  // namespace Algorithm::Kernel
+} // namespace Algorithm::Kernel

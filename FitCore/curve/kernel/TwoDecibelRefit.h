@@ -7,8 +7,8 @@ namespace Algorithm::Kernel {
 // The points (3 x channel + level + 1) where the fit y missed its target by exactly 2 dB and
 // the request asked for exactly 2 dB, ascending, as 1-based (level row, channel column).
 // Returns their count; row and column need room for 3 x channels entries.
-int twoDecibelPoints(const double target[][3], const double y[][3], const double change[][3], int channels,
-                     int row[], int column[]);
+int twoDecibelPoints(const double target[][3], const double y[][3], const double change[][3], int channels, int row[],
+                     int column[]);
 
 // Refits the channels of those points over the grid output[level][n - 1] of count candidates.
 // The refit level is that of the first point, for all points: the cost is
@@ -17,4 +17,4 @@ int twoDecibelPoints(const double target[][3], const double y[][3], const double
 void twoDecibelRefit(const double* const output[3], int count, const double target[][3], const double y[][3],
                      const double change[][3], int channels, int refit[]);
 
-}  // namespace Algorithm::Kernel
+} // namespace Algorithm::Kernel

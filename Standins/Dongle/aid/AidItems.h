@@ -6,9 +6,9 @@ namespace Standins {
 // The data items an Orvo or Kesta aid knows, by DI1 and DI0.
 struct AidItems {
     // DI1 values.
-    static constexpr std::uint8_t block = 3;          // a mode block or, behind them, the global block
+    static constexpr std::uint8_t block = 3; // a mode block or, behind them, the global block
     static constexpr std::uint8_t modeSelection = 4;
-    static constexpr std::uint8_t ear = 5;            // Kesta only
+    static constexpr std::uint8_t ear = 5; // Kesta only
     static constexpr std::uint8_t deviceInfo = 8;
 
     // Trial writes name block slot n as trialOffset + n.
@@ -26,11 +26,9 @@ struct AidItems {
 
 private:
     template <typename List>
-    static constexpr bool contains(const List& list, std::uint8_t DI0)
-    {
+    static constexpr bool contains(const List& list, std::uint8_t DI0) {
         for (std::uint8_t member : list)
-            if (member == DI0)
-                return true;
+            if (member == DI0) return true;
         return false;
     }
 };

@@ -16,7 +16,7 @@ namespace Standins {
 
 namespace {
 
-constexpr int maxChannel = 9;   // one digit in the second dialect's records
+constexpr int maxChannel = 9; // one digit in the second dialect's records
 constexpr std::size_t replyDI0At = 5;
 
 // What sets the families apart on the wire: the block slots, their sizes, the ear item.
@@ -34,12 +34,10 @@ constexpr FamilyShape kestaShape{6, 56, 12, true, "Kesta"};
 const FamilyShape& shapeOf(AidFamily family) { return family == AidFamily::Orvo ? orvoShape : kestaShape; }
 
 // Anything that starts like a data record for this ear is the aid's, well-formed or not.
-bool startsRecordFor(const Bytes& bytes, int channel)
-{
+bool startsRecordFor(const Bytes& bytes, int channel) {
     for (std::string_view prefix : {SecondDialectRecord::dataRequest, SecondDialectRecord::pcdaRequest}) {
         const std::string head = std::string(prefix) + std::to_string(channel);
-        if (bytes.size() >= head.size() && std::equal(head.begin(), head.end(), bytes.begin()))
-            return true;
+        if (bytes.size() >= head.size() && std::equal(head.begin(), head.end(), bytes.begin())) return true;
     }
     return false;
 }
@@ -48,8 +46,7 @@ bool startsRecordFor(const Bytes& bytes, int channel)
 
 struct EmulatedAid::State {
     State(AidFamily family, int channel)
-        : family(family), shape(shapeOf(family)), channel(channel), modeSlots(shape.modeSlots)
-    {
+        : family(family), shape(shapeOf(family)), channel(channel), modeSlots(shape.modeSlots) {
         for (int slot = 0; slot <= modeSlots; ++slot)
             blocks.emplace_back(slotBytes(slot), 0);
         deviceInfo[0x00] = shape.series;
@@ -64,8 +61,7 @@ struct EmulatedAid::State {
     };
 
     // The whole answer to one received frame, faults included.
-    Answer answer(const Bytes& frame)
-    {
+    Answer answer(const Bytes& frame) {
         std::lock_guard<std::mutex> lock(mutex);
         AidRequest request;
         if (!AidFrame::parseRequest(frame, request)) {
@@ -96,49 +92,41 @@ struct EmulatedAid::State {
         return {lastGood, now == AidFault::SplitReply};
     }
 
-    AidFault takeFault()
-    {
+    AidFault takeFault() {
         const AidFault now = fault;
-        if (fault != AidFault::None && faultReplies > 0 && --faultReplies == 0)
-            fault = AidFault::None;
+        if (fault != AidFault::None && faultReplies > 0 && --faultReplies == 0) fault = AidFault::None;
         return now;
     }
 
     // The aid's own answer; `apply` carries out a write.
-    Bytes serve(const AidRequest& request, bool apply)
-    {
+    Bytes serve(const AidRequest& request, bool apply) {
         switch (request.control) {
         case AidFrame::readControl:
             return request.payload.empty() ? read(request) : refuse(request);
         case AidFrame::writeControl:
             return write(request, apply);
         case AidFrame::commandControl:
-            return request.payload.empty() && AidItems::isCommand(request.DI0) ? acknowledge(request)
-                                                                               : refuse(request);
+            return request.payload.empty() && AidItems::isCommand(request.DI0) ? acknowledge(request) : refuse(request);
         default:
             return refuse(request);
         }
     }
 
-    Bytes read(const AidRequest& request)
-    {
+    Bytes read(const AidRequest& request) {
         const std::uint8_t DI0 = request.DI0;
         switch (request.DI1) {
         case AidItems::block:
             return isSlot(DI0) ? item(request, blocks[DI0]) : refuse(request);
         case AidItems::modeSelection:
-            if (DI0 == 0x00)
-                return item(request, {mode});
-            if (DI0 >= 0x01 && DI0 <= 0x04)
-                return item(request, {levels[DI0 - 1]});
+            if (DI0 == 0x00) return item(request, {mode});
+            if (DI0 >= 0x01 && DI0 <= 0x04) return item(request, {levels[DI0 - 1]});
             if (DI0 == AidItems::allModeSelection)
                 return item(request, {mode, levels[0], levels[1], levels[2], levels[3]});
             return refuse(request);
         case AidItems::ear:
             return hasEar(request) ? item(request, {ear}) : refuse(request);
         case AidItems::deviceInfo: {
-            if (!AidItems::isDeviceInfo(DI0))
-                return refuse(request);
+            if (!AidItems::isDeviceInfo(DI0)) return refuse(request);
             const auto text = deviceInfo.find(DI0);
             return item(request, text == deviceInfo.end() ? Bytes() : bytesOf(text->second));
         }
@@ -147,20 +135,16 @@ struct EmulatedAid::State {
         }
     }
 
-    Bytes write(const AidRequest& request, bool apply)
-    {
+    Bytes write(const AidRequest& request, bool apply) {
         const Bytes& payload = request.payload;
         if (request.DI1 == AidItems::block) {
             const int slot = request.DI0 >= AidItems::trialOffset ? request.DI0 - AidItems::trialOffset : request.DI0;
-            if (!isSlot(slot) || payload.size() != slotBytes(slot))
-                return refuse(request);
-            if (apply)
-                blocks[static_cast<std::size_t>(slot)] = payload;
+            if (!isSlot(slot) || payload.size() != slotBytes(slot)) return refuse(request);
+            if (apply) blocks[static_cast<std::size_t>(slot)] = payload;
             return acknowledge(request);
         }
         if (request.DI1 == AidItems::ear && hasEar(request) && payload.size() == 1) {
-            if (apply)
-                ear = payload[0];
+            if (apply) ear = payload[0];
             return acknowledge(request);
         }
         return refuse(request);
@@ -168,22 +152,18 @@ struct EmulatedAid::State {
 
     bool hasEar(const AidRequest& request) const { return shape.hasEar && request.DI0 == AidItems::earDI0; }
 
-    static Bytes item(const AidRequest& request, const Bytes& payload)
-    {
+    static Bytes item(const AidRequest& request, const Bytes& payload) {
         return AidFrame::itemReply(AidFrame::itemReplyControl, request, payload);
     }
-    static Bytes acknowledge(const AidRequest& request)
-    {
+    static Bytes acknowledge(const AidRequest& request) {
         return AidFrame::itemReply(AidFrame::successControl(request.control), request, {});
     }
-    static Bytes refuse(const AidRequest& request)
-    {
+    static Bytes refuse(const AidRequest& request) {
         return AidFrame::itemReply(AidFrame::errorControl(request.control), request, {});
     }
 
     // The same answer for the neighbouring item, its checksum made good again.
-    static Bytes renamed(Bytes reply)
-    {
+    static Bytes renamed(Bytes reply) {
         reply[replyDI0At] ^= 0x01;
         AidFrame::resum(reply);
         return reply;
@@ -194,7 +174,7 @@ struct EmulatedAid::State {
     const int channel;
     const int modeSlots;
 
-    mutable std::mutex mutex;   // guards everything below
+    mutable std::mutex mutex; // guards everything below
     std::vector<Bytes> blocks;
     std::uint8_t mode = 0;
     std::array<std::uint8_t, 4> levels{};
@@ -211,12 +191,9 @@ struct EmulatedAid::State {
 namespace {
 
 // The reply as the dongle writes it: at once, or in two writes.
-Reply toReply(Bytes bytes, bool split, std::chrono::milliseconds delay)
-{
-    if (bytes.empty())
-        return Reply::drop();
-    if (!split || bytes.size() < 2)
-        return Reply::now(std::move(bytes));
+Reply toReply(Bytes bytes, bool split, std::chrono::milliseconds delay) {
+    if (bytes.empty()) return Reply::drop();
+    if (!split || bytes.size() < 2) return Reply::now(std::move(bytes));
     const auto half = static_cast<std::ptrdiff_t>(bytes.size() / 2);
     return Reply::split({ReplyPiece{std::chrono::milliseconds(0), Bytes(bytes.begin(), bytes.begin() + half)},
                          ReplyPiece{delay, Bytes(bytes.begin() + half, bytes.end())}});
@@ -224,10 +201,8 @@ Reply toReply(Bytes bytes, bool split, std::chrono::milliseconds delay)
 
 } // namespace
 
-EmulatedAid::EmulatedAid(AidFamily family, int channel)
-{
-    if (channel < 0 || channel > maxChannel)
-        throw std::invalid_argument("EmulatedAid: channel must be one digit");
+EmulatedAid::EmulatedAid(AidFamily family, int channel) {
+    if (channel < 0 || channel > maxChannel) throw std::invalid_argument("EmulatedAid: channel must be one digit");
     state_ = std::make_shared<State>(family, channel);
 }
 
@@ -235,57 +210,50 @@ AidFamily EmulatedAid::family() const { return state_->family; }
 
 int EmulatedAid::channel() const { return state_->channel; }
 
-void EmulatedAid::attach(DongleEmulator& emulator, AidCarrier carrier)
-{
+void EmulatedAid::attach(DongleEmulator& emulator, AidCarrier carrier) {
     const std::shared_ptr<State> state = state_;
     if (carrier == AidCarrier::BareFrames) {
         emulator.addFramer(&AidFrame::requestLength);
-        emulator.onCompute(&AidFrame::startsRequest,
-            [state](const Bytes& bytes) {
-                State::Answer answer = state->answer(bytes);
-                std::lock_guard<std::mutex> lock(state->mutex);
-                return toReply(std::move(answer.bytes), answer.split, state->splitDelay);
-            });
+        emulator.onCompute(&AidFrame::startsRequest, [state](const Bytes& bytes) {
+            State::Answer answer = state->answer(bytes);
+            std::lock_guard<std::mutex> lock(state->mutex);
+            return toReply(std::move(answer.bytes), answer.split, state->splitDelay);
+        });
         return;
     }
     const int channel = state->channel;
-    emulator.addFramer([channel](const Bytes& pending) { return SecondDialectRecord::requestLength(pending, channel); });
+    emulator.addFramer(
+        [channel](const Bytes& pending) { return SecondDialectRecord::requestLength(pending, channel); });
     emulator.onCompute([channel](const Bytes& bytes) { return startsRecordFor(bytes, channel); },
-        [state, channel](const Bytes& bytes) {
-            SecondDialectRecord record;
-            if (!SecondDialectRecord::parseRequest(bytes, channel, record)) {
-                std::lock_guard<std::mutex> lock(state->mutex);
-                ++state->refused;
-                return Reply::drop();
-            }
-            State::Answer answer = state->answer(record.body);
-            std::lock_guard<std::mutex> lock(state->mutex);
-            if (answer.bytes.empty())
-                return Reply::drop();
-            return toReply(SecondDialectRecord::replyTo(record, answer.bytes), answer.split, state->splitDelay);
-        });
+                       [state, channel](const Bytes& bytes) {
+                           SecondDialectRecord record;
+                           if (!SecondDialectRecord::parseRequest(bytes, channel, record)) {
+                               std::lock_guard<std::mutex> lock(state->mutex);
+                               ++state->refused;
+                               return Reply::drop();
+                           }
+                           State::Answer answer = state->answer(record.body);
+                           std::lock_guard<std::mutex> lock(state->mutex);
+                           if (answer.bytes.empty()) return Reply::drop();
+                           return toReply(SecondDialectRecord::replyTo(record, answer.bytes), answer.split,
+                                          state->splitDelay);
+                       });
 }
 
-Bytes EmulatedAid::answer(const Bytes& frame)
-{
-    return state_->answer(frame).bytes;
-}
+Bytes EmulatedAid::answer(const Bytes& frame) { return state_->answer(frame).bytes; }
 
-void EmulatedAid::setFault(AidFault fault, int replies)
-{
+void EmulatedAid::setFault(AidFault fault, int replies) {
     std::lock_guard<std::mutex> lock(state_->mutex);
     state_->fault = replies == 0 ? AidFault::None : fault;
     state_->faultReplies = replies;
 }
 
-AidFault EmulatedAid::fault() const
-{
+AidFault EmulatedAid::fault() const {
     std::lock_guard<std::mutex> lock(state_->mutex);
     return state_->fault;
 }
 
-void EmulatedAid::setSplitDelay(std::chrono::milliseconds delay)
-{
+void EmulatedAid::setSplitDelay(std::chrono::milliseconds delay) {
     std::lock_guard<std::mutex> lock(state_->mutex);
     state_->splitDelay = delay;
 }
@@ -294,88 +262,72 @@ int EmulatedAid::modeSlots() const { return state_->modeSlots; }
 
 int EmulatedAid::globalSlot() const { return state_->modeSlots; }
 
-std::size_t EmulatedAid::blockBytes(int slot) const
-{
-    if (!state_->isSlot(slot))
-        throw std::invalid_argument("EmulatedAid: no such block slot");
+std::size_t EmulatedAid::blockBytes(int slot) const {
+    if (!state_->isSlot(slot)) throw std::invalid_argument("EmulatedAid: no such block slot");
     return state_->slotBytes(slot);
 }
 
-Bytes EmulatedAid::block(int slot) const
-{
+Bytes EmulatedAid::block(int slot) const {
     blockBytes(slot);
     std::lock_guard<std::mutex> lock(state_->mutex);
     return state_->blocks[static_cast<std::size_t>(slot)];
 }
 
-void EmulatedAid::setBlock(int slot, Bytes payload)
-{
-    if (payload.size() != blockBytes(slot))
-        throw std::invalid_argument("EmulatedAid: block of the wrong size");
+void EmulatedAid::setBlock(int slot, Bytes payload) {
+    if (payload.size() != blockBytes(slot)) throw std::invalid_argument("EmulatedAid: block of the wrong size");
     std::lock_guard<std::mutex> lock(state_->mutex);
     state_->blocks[static_cast<std::size_t>(slot)] = std::move(payload);
 }
 
-void EmulatedAid::setMode(std::uint8_t mode, std::array<std::uint8_t, 4> levels)
-{
+void EmulatedAid::setMode(std::uint8_t mode, std::array<std::uint8_t, 4> levels) {
     std::lock_guard<std::mutex> lock(state_->mutex);
     state_->mode = mode;
     state_->levels = levels;
 }
 
-std::uint8_t EmulatedAid::mode() const
-{
+std::uint8_t EmulatedAid::mode() const {
     std::lock_guard<std::mutex> lock(state_->mutex);
     return state_->mode;
 }
 
-std::array<std::uint8_t, 4> EmulatedAid::levels() const
-{
+std::array<std::uint8_t, 4> EmulatedAid::levels() const {
     std::lock_guard<std::mutex> lock(state_->mutex);
     return state_->levels;
 }
 
-void EmulatedAid::setEar(std::uint8_t ear)
-{
+void EmulatedAid::setEar(std::uint8_t ear) {
     std::lock_guard<std::mutex> lock(state_->mutex);
     state_->ear = ear;
 }
 
-std::uint8_t EmulatedAid::ear() const
-{
+std::uint8_t EmulatedAid::ear() const {
     std::lock_guard<std::mutex> lock(state_->mutex);
     return state_->ear;
 }
 
-void EmulatedAid::setDeviceInfo(std::uint8_t DI0, std::string text)
-{
-    if (!AidItems::isDeviceInfo(DI0))
-        throw std::invalid_argument("EmulatedAid: no such device-information item");
+void EmulatedAid::setDeviceInfo(std::uint8_t DI0, std::string text) {
+    if (!AidItems::isDeviceInfo(DI0)) throw std::invalid_argument("EmulatedAid: no such device-information item");
     if (text.size() > AidFrame::maxReplyPayloadBytes)
         throw std::invalid_argument("EmulatedAid: device-information text too long for one frame");
     std::lock_guard<std::mutex> lock(state_->mutex);
     state_->deviceInfo[DI0] = std::move(text);
 }
 
-Bytes EmulatedAid::modeReport() const
-{
+Bytes EmulatedAid::modeReport() const {
     std::lock_guard<std::mutex> lock(state_->mutex);
     return AidFrame::modeReport(state_->mode, state_->levels);
 }
 
-Bytes EmulatedAid::uploadRecord() const
-{
+Bytes EmulatedAid::uploadRecord() const {
     return SecondDialectRecord::wrap(SecondDialectRecord::dataReply, state_->channel, modeReport());
 }
 
-std::vector<Bytes> EmulatedAid::requests() const
-{
+std::vector<Bytes> EmulatedAid::requests() const {
     std::lock_guard<std::mutex> lock(state_->mutex);
     return state_->requests;
 }
 
-std::size_t EmulatedAid::refusedFrames() const
-{
+std::size_t EmulatedAid::refusedFrames() const {
     std::lock_guard<std::mutex> lock(state_->mutex);
     return state_->refused;
 }

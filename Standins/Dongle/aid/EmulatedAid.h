@@ -22,12 +22,12 @@ enum class AidCarrier { BareFrames, SecondDialect };
 // What the aid does instead of a good answer.
 enum class AidFault {
     None,
-    DspError,        // a 0xD_ reply for the request's item
-    WrongChecksum,   // the good answer with a spoilt checksum
-    StaleReply,      // the previous good answer again (silence when there was none)
-    ForeignReply,    // an answer naming another item, with a good checksum
+    DspError,      // a 0xD_ reply for the request's item
+    WrongChecksum, // the good answer with a spoilt checksum
+    StaleReply,    // the previous good answer again (silence when there was none)
+    ForeignReply,  // an answer naming another item, with a good checksum
     Silence,
-    SplitReply,      // the good answer in two writes, splitDelay apart
+    SplitReply, // the good answer in two writes, splitDelay apart
 };
 
 // An Orvo or Kesta hearing aid behind the dongle, for one ear. It answers every request
@@ -39,7 +39,7 @@ public:
     static constexpr int everyReply = -1;
     static constexpr std::chrono::milliseconds defaultSplitDelay{100};
 
-    EmulatedAid(AidFamily family, int channel);   // channel: the ear digit 0-9 of the second dialect
+    EmulatedAid(AidFamily family, int channel); // channel: the ear digit 0-9 of the second dialect
 
     AidFamily family() const;
     int channel() const;

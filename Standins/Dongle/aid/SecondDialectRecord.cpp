@@ -9,24 +9,20 @@ namespace {
 // "AT+DATA" and the channel digit, then ":".
 constexpr std::size_t headBytes = 9;
 
-bool startsWithHead(const Bytes& bytes, std::string_view prefix, int channel)
-{
+bool startsWithHead(const Bytes& bytes, std::string_view prefix, int channel) {
     const std::string head = std::string(prefix) + std::to_string(channel) + ":";
     return bytes.size() >= head.size() && std::equal(head.begin(), head.end(), bytes.begin());
 }
 
-std::string_view requestPrefix(const Bytes& bytes, int channel)
-{
+std::string_view requestPrefix(const Bytes& bytes, int channel) {
     for (std::string_view prefix : {SecondDialectRecord::dataRequest, SecondDialectRecord::pcdaRequest})
-        if (startsWithHead(bytes, prefix, channel))
-            return prefix;
+        if (startsWithHead(bytes, prefix, channel)) return prefix;
     return {};
 }
 
 // Reads the length field behind the head: its value and where the body starts; false while
 // the field is incomplete or not a canonical decimal number.
-bool readLength(const Bytes& bytes, std::size_t& value, std::size_t& bodyAt)
-{
+bool readLength(const Bytes& bytes, std::size_t& value, std::size_t& bodyAt) {
     value = 0;
     for (std::size_t at = headBytes; at < bytes.size(); ++at) {
         const std::size_t digits = at - headBytes;
@@ -44,35 +40,29 @@ bool readLength(const Bytes& bytes, std::size_t& value, std::size_t& bodyAt)
 
 } // namespace
 
-std::size_t SecondDialectRecord::requestLength(const Bytes& pending, int channel)
-{
+std::size_t SecondDialectRecord::requestLength(const Bytes& pending, int channel) {
     std::size_t length = 0;
     std::size_t bodyAt = 0;
-    if (requestPrefix(pending, channel).empty() || !readLength(pending, length, bodyAt))
-        return 0;
+    if (requestPrefix(pending, channel).empty() || !readLength(pending, length, bodyAt)) return 0;
     return pending.size() >= bodyAt + length ? bodyAt + length : 0;
 }
 
-bool SecondDialectRecord::parseRequest(const Bytes& bytes, int channel, SecondDialectRecord& out)
-{
+bool SecondDialectRecord::parseRequest(const Bytes& bytes, int channel, SecondDialectRecord& out) {
     const std::string_view prefix = requestPrefix(bytes, channel);
     std::size_t length = 0;
     std::size_t bodyAt = 0;
-    if (prefix.empty() || !readLength(bytes, length, bodyAt) || bytes.size() != bodyAt + length)
-        return false;
+    if (prefix.empty() || !readLength(bytes, length, bodyAt) || bytes.size() != bodyAt + length) return false;
     out.prefix = std::string(prefix);
     out.channel = channel;
     out.body.assign(bytes.begin() + static_cast<std::ptrdiff_t>(bodyAt), bytes.end());
     return true;
 }
 
-Bytes SecondDialectRecord::replyTo(const SecondDialectRecord& request, const Bytes& body)
-{
+Bytes SecondDialectRecord::replyTo(const SecondDialectRecord& request, const Bytes& body) {
     return wrap(request.prefix == pcdaRequest ? pcdaReply : dataReply, request.channel, body);
 }
 
-Bytes SecondDialectRecord::wrap(std::string_view prefix, int channel, const Bytes& body)
-{
+Bytes SecondDialectRecord::wrap(std::string_view prefix, int channel, const Bytes& body) {
     Bytes out = bytesOf(std::string(prefix) + std::to_string(channel) + ":" + std::to_string(body.size()) + ":");
     out.insert(out.end(), body.begin(), body.end());
     return out;

@@ -15,14 +15,14 @@ class DongleEmulator;
 enum class ZunaFault {
     None,
     Silence,
-    Refuse,            // item and command replies with status 1; split write: refuse or do not confirm
-    BadCrc,            // the good reply with a spoilt CRC
-    ForeignReply,      // the reply of the neighbouring item, its CRC good
-    SplitReply,        // the good reply in two writes
-    CoalescedRecords,  // full read, second dialect: all records in one write
-    ShortImage,        // full read: the last byte left out
-    DamagedImage,      // full read: a wrong check byte
-    Unconfirmed,       // split write: a close refused with FE 01 E0 CRC EF (0xE0 in its data)
+    Refuse,           // item and command replies with status 1; split write: refuse or do not confirm
+    BadCrc,           // the good reply with a spoilt CRC
+    ForeignReply,     // the reply of the neighbouring item, its CRC good
+    SplitReply,       // the good reply in two writes
+    CoalescedRecords, // full read, second dialect: all records in one write
+    ShortImage,       // full read: the last byte left out
+    DamagedImage,     // full read: a wrong check byte
+    Unconfirmed,      // split write: a close refused with FE 01 E0 CRC EF (0xE0 in its data)
 };
 
 // A Zuna hearing aid behind the dongle, for one ear. It checks every frame and its CRC,

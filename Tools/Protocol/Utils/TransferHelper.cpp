@@ -29,17 +29,29 @@ struct ArrayLength {
     rapidjson::SizeType length;
 };
 
-constexpr const char* kOrvoRequiredKeys[] = {"overGain", "preamplifier", "eq",  "cr",  "compreThreshold", "lowcut",
-                                             "hightcut", "mpo",          "nr",  "fbc", "input"};
+constexpr const char* kOrvoRequiredKeys[] = {
+    "overGain", "preamplifier", "eq", "cr", "compreThreshold", "lowcut", "hightcut", "mpo", "nr", "fbc", "input"};
 constexpr ArrayLength kOrvoArrays[] = {{"preamplifier", 2}, {"eq", 12}, {"cr", 4}};
 
-constexpr const char* kKestaRequiredKeys[] = {"inModel", "pag",    "padg",           "overGain",
-                                              "fbc",     "nr",     "llExp",          "wind",
-                                              "eq",      "cr",     "compressConsts", "compTK",
-                                              "mpoTK",   "mpoAtk", "mpoRel",         "remoteMixRatio",
+constexpr const char* kKestaRequiredKeys[] = {"inModel",
+                                              "pag",
+                                              "padg",
+                                              "overGain",
+                                              "fbc",
+                                              "nr",
+                                              "llExp",
+                                              "wind",
+                                              "eq",
+                                              "cr",
+                                              "compressConsts",
+                                              "compTK",
+                                              "mpoTK",
+                                              "mpoAtk",
+                                              "mpoRel",
+                                              "remoteMixRatio",
                                               "lowCutInputFilter"};
-constexpr ArrayLength kKestaArrays[] = {{"pag", 2},     {"padg", 2},   {"eq", 16},    {"cr", 16},
-                                        {"compressConsts", 16}, {"compTK", 16}, {"mpoTK", 16}};
+constexpr ArrayLength kKestaArrays[] = {{"pag", 2},     {"padg", 2},  {"eq", 16}, {"cr", 16}, {"compressConsts", 16},
+                                        {"compTK", 16}, {"mpoTK", 16}};
 
 int32_t overGainOf(int32_t fine, int32_t coarse) {
     // In 64 bits: codes from a damaged record must not overflow.
@@ -69,13 +81,15 @@ int32_t limited(int32_t v, uint32_t max) { return static_cast<uint32_t>(v) > max
 
 Value byteArray(const uint8_t* bytes, int count, Allocator& a) {
     Value array(rapidjson::kArrayType);
-    for (int i = 0; i < count; ++i) array.PushBack(static_cast<unsigned>(bytes[i]), a);
+    for (int i = 0; i < count; ++i)
+        array.PushBack(static_cast<unsigned>(bytes[i]), a);
     return array;
 }
 
 Value wordArray(const int32_t* words, int count, Allocator& a, uint32_t max = UINT32_MAX) {
     Value array(rapidjson::kArrayType);
-    for (int i = 0; i < count; ++i) array.PushBack(limited(words[i], max), a);
+    for (int i = 0; i < count; ++i)
+        array.PushBack(limited(words[i], max), a);
     return array;
 }
 
@@ -204,7 +218,8 @@ int TransferHelper::JsonToKestaMode(const Value& request, protocol::Kesta::ModeC
     read.elements(read.array(cfg, "compressConsts"), "compressConsts", conf.compressConsts, 16);
     read.elements(read.array(cfg, "compTK"), "compTK", conf.compTK, 16);
     const int mpoSet = read.elements(read.array(cfg, "mpoTK"), "mpoTK", conf.mpoTK, 16);
-    for (int i = 0; i < mpoSet; ++i) conf.mpoTK[i] = ClampKestaMpo(conf.mpoTK[i]);
+    for (int i = 0; i < mpoSet; ++i)
+        conf.mpoTK[i] = ClampKestaMpo(conf.mpoTK[i]);
     read.integer(cfg, "mpoAtk", conf.mpoAtk);
     read.integer(cfg, "mpoRel", conf.mpoRel);
     read.integer(cfg, "remoteMixRatio", conf.remoteMixRatio);

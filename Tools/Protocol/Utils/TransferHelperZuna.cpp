@@ -59,7 +59,8 @@ Value programToJson(const stProgramConfig& p, Allocator& a) {
     o.AddMember("pi_mode", p.pi_mode, a);
     o.AddMember("wdrc_enabled", p.wdrc_enabled, a);
     Value eq(rapidjson::kArrayType);
-    for (int i = 0; i < kExchangedEqGains; ++i) eq.PushBack(p.eq[i], a);
+    for (int i = 0; i < kExchangedEqGains; ++i)
+        eq.PushBack(p.eq[i], a);
     o.AddMember("eq", eq, a);
     Value afc(rapidjson::kObjectType);
     addFloat(afc, "phi1", p.afc_phi1, a);
@@ -71,7 +72,8 @@ Value programToJson(const stProgramConfig& p, Allocator& a) {
     addFloat(afc, "gain", p.afc_gain, a);
     o.AddMember("afc", afc, a);
     Value wdrc(rapidjson::kArrayType);
-    for (int b = 0; b < kExchangedBands; ++b) wdrc.PushBack(bandToJson(p.wdrc[b], a), a);
+    for (int b = 0; b < kExchangedBands; ++b)
+        wdrc.PushBack(bandToJson(p.wdrc[b], a), a);
     o.AddMember("wdrc", wdrc, a);
     return o;
 }
@@ -95,7 +97,8 @@ void forEachObject(CfgReader& read, const Value& object, const char* key, int sl
     const Value* array = read.array(object, key);
     if (!array) return;
     const int n = std::min(slots, static_cast<int>(array->Size()));
-    for (int i = 0; i < n && read.isObject((*array)[i], key); ++i) each((*array)[i], i);
+    for (int i = 0; i < n && read.isObject((*array)[i], key); ++i)
+        each((*array)[i], i);
 }
 
 void readProgram(CfgReader& read, const Value& o, stProgramConfig& p) {
@@ -201,7 +204,8 @@ void TransferHelper::ZunaConfigToJson(const stHearAidConfig& c, Document& out) {
     knock.AddMember("interval_ms", c.knock_interval_ms, a);
     out.AddMember("knock", knock, a);
     Value programs(rapidjson::kArrayType);
-    for (int i = 0; i < kExchangedPrograms; ++i) programs.PushBack(programToJson(c.program[i], a), a);
+    for (int i = 0; i < kExchangedPrograms; ++i)
+        programs.PushBack(programToJson(c.program[i], a), a);
     out.AddMember("program_configs", programs, a);
 }
 
@@ -211,7 +215,7 @@ int TransferHelper::JsonToZunaConfig(const char* requestText, stHearAidConfig& o
     if (!JsonParser::parse(request, requestText)) return 1;
     CfgReader read;
     const Value& cfg = read.cfg(request);
-    auto conf = std::make_unique<stHearAidConfig>(out);  // 23 KB: kept off the caller's stack
+    auto conf = std::make_unique<stHearAidConfig>(out); // 23 KB: kept off the caller's stack
     readHeader(read, cfg, *conf);
     forEachObject(read, cfg, "program_configs", protocol::Zuna::kProgramSlots,
                   [&](const Value& program, int slot) { readProgram(read, program, conf->program[slot]); });

@@ -18,7 +18,7 @@ struct stWdrcBand {
     float compress_ratio;
     int32_t squelch_threshold;
     float squelch_ratio;
-    int32_t agco;  // output limit, -24..0
+    int32_t agco; // output limit, -24..0
     int32_t attack_time_ms;
     int32_t release_time_ms;
 };
@@ -43,7 +43,7 @@ struct stProgramConfig {
     int32_t afc_mag_count;
     int32_t afc_depress_frame;
     float afc_gain;
-    int32_t reserved[6];  // not exchanged
+    int32_t reserved[6]; // not exchanged
     stWdrcBand wdrc[kWdrcBands];
 };
 
@@ -82,7 +82,7 @@ struct stHearAidConfig {
     int32_t knock_enabled;
     int32_t knock_times;
     int32_t knock_interval_ms;
-    int32_t reserved;  // not exchanged
+    int32_t reserved; // not exchanged
     stProgramConfig program[kProgramSlots];
 };
 
