@@ -1,4 +1,7 @@
 #include "AidLink/BleAPI.h"
+// The hosts' declarations of the exports, which the definitions below must match.
+#define VARNELO_OWN_SOURCE
+#include "varnelo/aidlink.h"
 
 #include "AidLink/BLE/AT2/AT2Dialect.h"
 #include "AidLink/BLE/BleFactory.h"

@@ -1,4 +1,7 @@
 #include "DbSync/Sync/RemoteAPI.h"
+// The hosts' declarations of the exports, which the definitions below must match.
+#define VARNELO_OWN_SOURCE
+#include "varnelo/dbsync.h"
 
 #include "DbSync/Sync/HttpFactory.h"
 #include "Platform/Clock.h"

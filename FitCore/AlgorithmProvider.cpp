@@ -1,4 +1,7 @@
 #include "FitCore/AlgorithmAPI.h"
+// The hosts' declarations of the exports, which the definitions below must match.
+#define VARNELO_OWN_SOURCE
+#include "varnelo/fitcore.h"
 
 #include "FitCore/assistant/AssistantFactory.h"
 #include "FitCore/curve/AlgorithmCurveFactory.h"

@@ -1,4 +1,7 @@
 #include "HostNotify/Listen/ListenAPI.h"
+// The hosts' declarations of the exports, which the definitions below must match.
+#define VARNELO_OWN_SOURCE
+#include "varnelo/hostnotify.h"
 
 #include "HostNotify/Listen/VarneloMessage.h"
 #include "Tools/Tools/Log.h"

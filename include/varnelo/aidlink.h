@@ -7,24 +7,26 @@
 #ifndef VARNELO_AIDLINK_H
 #define VARNELO_AIDLINK_H
 
+#include "varnelo/response.h"
+
 #include <stdbool.h>
 
 #ifdef __cplusplus
 extern "C" {
 #endif
 
-void at(char** response);
-void version(char** response);
-void connStat(int channel, char** response);
-void setting(int code, const char* text, char** response);
-void scan(char** response);
-void data(int channel, char** response, const char* request);
-void conn(int channel, const char* text, char** response, int mode);
-void disc(int channel, char** response, bool checkFirst);
-void bleOpen(char** response);
-void bleClose(char** response);
+void at(VARNELO_RESPONSE response);
+void version(VARNELO_RESPONSE response);
+void connStat(int channel, VARNELO_RESPONSE response);
+void setting(int code, const char* text, VARNELO_RESPONSE response);
+void scan(VARNELO_RESPONSE response);
+void data(int channel, VARNELO_RESPONSE response, const char* request);
+void conn(int channel, const char* text, VARNELO_RESPONSE response, int mode);
+void disc(int channel, VARNELO_RESPONSE response, bool checkFirst);
+void bleOpen(VARNELO_RESPONSE response);
+void bleClose(VARNELO_RESPONSE response);
 int cancel(void);
-void connType(int type, char** response);
+void connType(int type, VARNELO_RESPONSE response);
 
 typedef void (*AidLink_at_fn)(char** response);
 typedef void (*AidLink_version_fn)(char** response);

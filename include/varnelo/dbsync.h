@@ -4,11 +4,13 @@
 #ifndef VARNELO_DBSYNC_H
 #define VARNELO_DBSYNC_H
 
+#include "varnelo/response.h"
+
 #ifdef __cplusplus
 extern "C" {
 #endif
 
-void dataSyn(const char* name, char** response);
+void dataSyn(const char* name, VARNELO_RESPONSE response);
 
 typedef void (*DbSync_dataSyn_fn)(const char* name, char** response);
 

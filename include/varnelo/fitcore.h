@@ -4,14 +4,16 @@
 #ifndef VARNELO_FITCORE_H
 #define VARNELO_FITCORE_H
 
+#include "varnelo/response.h"
+
 #ifdef __cplusplus
 extern "C" {
 #endif
 
-void curveData(const char* request, char** response);
-void newFitting(const char* request, char** response);
-void targetCurveData(const char* request, char** response);
-void assistant(const char* request, char** response);
+void curveData(const char* request, VARNELO_RESPONSE response);
+void newFitting(const char* request, VARNELO_RESPONSE response);
+void targetCurveData(const char* request, VARNELO_RESPONSE response);
+void assistant(const char* request, VARNELO_RESPONSE response);
 
 typedef void (*FitCore_curveData_fn)(const char* request, char** response);
 typedef void (*FitCore_newFitting_fn)(const char* request, char** response);

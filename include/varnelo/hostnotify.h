@@ -4,6 +4,8 @@
 #ifndef VARNELO_HOSTNOTIFY_H
 #define VARNELO_HOSTNOTIFY_H
 
+#include "varnelo/response.h"
+
 #ifdef __cplusplus
 namespace Platform {
 struct WindowHandleTag;
@@ -19,7 +21,7 @@ typedef struct WindowHandleTag* HostNotify_window;
 int listenHandle(HostNotify_window window);
 /* Sends 0xC00 with wParam and lParam to the remembered window and returns once it has
  * been handled; *response is a malloc'd empty text that the caller frees. */
-void messageHandle(unsigned int wParam, long lParam, char** response);
+void messageHandle(unsigned int wParam, long lParam, VARNELO_RESPONSE response);
 
 typedef int (*HostNotify_listenHandle_fn)(HostNotify_window window);
 typedef void (*HostNotify_messageHandle_fn)(unsigned int wParam, long lParam, char** response);
