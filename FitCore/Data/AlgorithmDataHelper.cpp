@@ -1,7 +1,7 @@
 #include "FitCore/Data/AlgorithmDataHelper.h"
 
+#include "FitCore/FamilyTable.h"
 #include "Tools/Data/BaseDataHelper.h"
-#include "Tools/Protocol/ChipType.h"
 #include "Tools/Tools/JsonParser.h"
 #include "Tools/Tools/JsonTools.h"
 #include "Tools/Tools/Log.h"
@@ -12,38 +12,18 @@
 #include <cstdlib>
 #include <memory>
 #include <mutex>
-#include <optional>
 #include <string_view>
 #include <unistd.h>
 
 namespace {
 
-constexpr double kOrvoDefaultInDb[DataHelper::kOrvoChannels] = {17.8, 29.2, 27.9, 29.5, 29.2, 31.1,
-                                                                35.6, 32.5, 27.5, 18.2, 15.4, 25.9};
-constexpr double kOrvoDefaultYmaxDb[DataHelper::kOrvoChannels] = {106.8, 109,   106.8, 106.2, 105.8, 107.9,
-                                                                  109.7, 107.2, 101.5, 95.2,  92.3,  94.6};
-constexpr double kKestaDefaultInDb[DataHelper::kKestaChannels] = {44.9, 47.3, 45.2, 44.3, 45.5, 45.5, 46.5, 47.2,
-                                                                  44.1, 40,   37.3, 33.9, 31.4, 33.2, 37,   35.7};
-constexpr double kKestaDefaultYmaxDb[DataHelper::kKestaChannels] = {
-    114.7, 114.8, 114.3, 113.5, 113.1, 113.4, 115.7, 116.5, 113, 109.2, 106.5, 105, 104.3, 105, 106.2, 105.8};
-constexpr double kZunaDefaultInDb[DataHelper::kZunaChannels] = {-6, 2,  3,  2,   4,   5,   2,   -1,
-                                                                -1, -1, -6, -10, -19, -13, -14, -20};
-constexpr double kZunaDefaultYmaxDb[DataHelper::kZunaChannels] = {110, 110, 109,  110,  111, 111, 112, 108,
-                                                                  104, 101, 96.5, 94.5, 94,  94,  93,  95};
-
 const char kDefaultModel[] = "Default";
 const char kAdaptationGroup[] = "AlgorithmModelAdaptation";
-constexpr std::string_view kOrvo = protocol::chipTypeName(protocol::ChipType::Orvo);
-constexpr std::string_view kZuna = protocol::chipTypeName(protocol::ChipType::Zuna);
-constexpr std::string_view kKesta = protocol::chipTypeName(protocol::ChipType::Kesta);
 
 std::mutex instanceMutex;
 std::unique_ptr<DataHelper> instance;
 
-template <size_t N>
-std::vector<double> tableOf(const double (&values)[N]) {
-    return std::vector<double>(values, values + N);
-}
+std::vector<double> tableOf(const double* values, int count) { return std::vector<double>(values, values + count); }
 
 // The member text of an item, or nullptr when the item lacks the member.
 const std::string* memberOf(const ConfigItem& item, const char* name) {
@@ -98,24 +78,23 @@ void DataHelper::resetInstanceForTests() {
 }
 
 DataHelper::DataHelper() {
-    orvoIn_[kDefaultModel] = tableOf(kOrvoDefaultInDb);
-    orvoYmax_[kDefaultModel] = tableOf(kOrvoDefaultYmaxDb);
-    kestaIn_[kDefaultModel] = tableOf(kKestaDefaultInDb);
-    kestaYmax_[kDefaultModel] = tableOf(kKestaDefaultYmaxDb);
-    zunaIn_[kDefaultModel] = tableOf(kZunaDefaultInDb);
-    zunaYmax_[kDefaultModel] = tableOf(kZunaDefaultYmaxDb);
+    for (const FamilyTable::Row& row : FamilyTable::rows()) {
+        const FamilyTable::ModelDefaults& defaults = row.modelDefaults;
+        FamilyData& family = families_[protocol::toInt(row.type)];
+        family.in[kDefaultModel] = tableOf(defaults.inDb, defaults.channels);
+        family.ymax[kDefaultModel] = tableOf(defaults.ymaxDb, defaults.channels);
+    }
     loadConfig();
 }
 
-ConfigItemList DataHelper::getKestaAssistantList() const {
+ConfigItemList DataHelper::getAssistantList(protocol::ChipType family) const {
     warnIfAssistantFileMissing();
-    return kestaAssistantList_;
+    return families_[protocol::toInt(family)].assistantList;
 }
 
-ConfigItemList DataHelper::getZunaAssistantList() const {
-    warnIfAssistantFileMissing();
-    return zunaAssistantList_;
-}
+ConfigItemList DataHelper::getKestaAssistantList() const { return getAssistantList(protocol::ChipType::Kesta); }
+
+ConfigItemList DataHelper::getZunaAssistantList() const { return getAssistantList(protocol::ChipType::Zuna); }
 
 void DataHelper::warnIfAssistantFileMissing() const {
     if (!assistantFileMissing_ || assistantMissingLogged_) return;
@@ -132,7 +111,8 @@ void DataHelper::loadConfig() {
 
     if (!assistantItems_.empty()) {
         // Rules of one family in file order; a rule without "chipType" belongs to none.
-        auto rulesOf = [this](std::string_view family) {
+        auto rulesOf = [this](protocol::ChipType type) {
+            const std::string_view family = protocol::chipTypeName(type);
             ConfigItemList rules;
             for (const auto& rule : assistantItems_) {
                 const std::string* chipType = memberOf(rule, "chipType");
@@ -140,17 +120,19 @@ void DataHelper::loadConfig() {
             }
             return rules;
         };
-        kestaAssistantList_ = rulesOf(kKesta);
-        zunaAssistantList_ = rulesOf(kZuna);
+        for (const FamilyTable::Row& row : FamilyTable::rows()) {
+            if (row.keepsAssistantRules) families_[protocol::toInt(row.type)].assistantList = rulesOf(row.type);
+        }
     }
 
-    loadAdaptationGroup(dictItems_, kAdaptationGroup, orvoIn_, orvoYmax_, std::string(kOrvo), kOrvoChannels);
-    loadAdaptationGroup(dictItems_, kAdaptationGroup, kestaIn_, kestaYmax_, std::string(kKesta), kKestaChannels);
-    loadAdaptationGroup(dictItems_, kAdaptationGroup, zunaIn_, zunaYmax_, std::string(kZuna), kZunaChannels);
-
-    loadParamsRangeList(dictItems_, std::string(kZuna));
-    loadParamsRangeList(dictItems_, std::string(kOrvo));
-    loadParamsRangeList(dictItems_, std::string(kKesta));
+    for (const FamilyTable::Row& row : FamilyTable::rows()) {
+        FamilyData& family = families_[protocol::toInt(row.type)];
+        loadAdaptationGroup(dictItems_, kAdaptationGroup, family.in, family.ymax,
+                            std::string(protocol::chipTypeName(row.type)), row.modelDefaults.channels);
+    }
+    for (const FamilyTable::Row& row : FamilyTable::rows()) {
+        loadParamsRangeList(dictItems_, std::string(protocol::chipTypeName(row.type)));
+    }
 
     loadNL2ModelConfig(dictItems_);
 }
@@ -216,23 +198,12 @@ void DataHelper::loadNL2ModelConfig(const ConfigItemList& items) {
 
 void DataHelper::loadModelAdaptation(std::string model, double* in, double* ymax0, int chipType) {
     try {
-        const ModelTables* inMap = nullptr;
-        const ModelTables* ymaxMap = nullptr;
-        const std::optional<protocol::ChipType> family = protocol::chipTypeOf(chipType);
-        if (family == protocol::ChipType::Orvo) {
-            inMap = &orvoIn_;
-            ymaxMap = &orvoYmax_;
-        } else if (family == protocol::ChipType::Zuna) {
-            inMap = &zunaIn_;
-            ymaxMap = &zunaYmax_;
-        } else if (family == protocol::ChipType::Kesta) {
-            inMap = &kestaIn_;
-            ymaxMap = &kestaYmax_;
-        }
-        if (!inMap || !in || !ymax0) return;
-        if (!inMap->count(model) || !ymaxMap->count(model)) model = kDefaultModel;
-        const std::vector<double>& inTable = inMap->at(model);
-        const std::vector<double>& ymaxTable = ymaxMap->at(model);
+        const FamilyTable::Row* row = FamilyTable::rowOf(chipType);
+        if (!row || !in || !ymax0) return;
+        const FamilyData& family = families_[protocol::toInt(row->type)];
+        if (!family.in.count(model) || !family.ymax.count(model)) model = kDefaultModel;
+        const std::vector<double>& inTable = family.in.at(model);
+        const std::vector<double>& ymaxTable = family.ymax.at(model);
         std::copy_n(inTable.begin(), std::min<size_t>(inTable.size(), kMaxChannels), in);
         std::copy_n(ymaxTable.begin(), std::min<size_t>(ymaxTable.size(), kMaxChannels), ymax0);
     } catch (...) {

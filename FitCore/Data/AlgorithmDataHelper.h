@@ -1,5 +1,6 @@
 #pragma once
 #include "Tools/Data/ConfigItemList.h"
+#include "Tools/Protocol/ChipType.h"
 
 #include <map>
 #include <string>
@@ -17,9 +18,6 @@ public:
 
     // Both tables of a family hold at most this many values (one per channel).
     static constexpr int kMaxChannels = 16;
-    static constexpr int kOrvoChannels = 12;
-    static constexpr int kZunaChannels = 16;
-    static constexpr int kKestaChannels = 16;
     // Aid type of a model that no "NL2ModelConfig" fragment names.
     static constexpr int kDefaultHaType = 3;
 
@@ -35,21 +33,27 @@ public:
     void loadParamsRangeList(const ConfigItemList& items, const std::string& family);
     void loadNL2ModelConfig(const ConfigItemList& items);
 
-    // Copies the model's tables of family chipType (0 Orvo, 1 Zuna, 2 Kesta) into in and
-    // ymax0, which hold kMaxChannels values each; the "Default" tables when the family has
-    // no pair for the model; nothing for another chipType.
+    // Copies the model's tables of family chipType (protocol::ChipType) into in and ymax0,
+    // which hold kMaxChannels values each; the "Default" tables when the family has no pair
+    // for the model; nothing for a number that names no family.
     void loadModelAdaptation(std::string model, double* in, double* ymax0, int chipType);
     int getHaType(std::string model);
     // Empty when the family or the name has no range.
     std::vector<double> getParamsRange(const std::string& name, const std::string& family);
+    // The family's rules of "assistant.json", in file order.
+    ConfigItemList getAssistantList(protocol::ChipType family) const;
     ConfigItemList getKestaAssistantList() const;
     ConfigItemList getZunaAssistantList() const;
 
 private:
     void warnIfAssistantFileMissing() const;
 
-    ModelTables orvoIn_, orvoYmax_, kestaIn_, kestaYmax_, zunaIn_, zunaYmax_;
-    ConfigItemList kestaAssistantList_, zunaAssistantList_;
+    // What the holder keeps of one family.
+    struct FamilyData {
+        ModelTables in, ymax;
+        ConfigItemList assistantList;
+    };
+    FamilyData families_[protocol::chipTypeCount];
     ConfigItemList dictItems_;
     ConfigItemList assistantItems_;
     // "assistant.json" was missing; said once, when the rules are first asked for.

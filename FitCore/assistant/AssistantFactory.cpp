@@ -1,33 +1,11 @@
 #include "FitCore/assistant/AssistantFactory.h"
 
-#include "FitCore/assistant/Kesta/KestaAssistantFactory.h"
-#include "FitCore/assistant/Orvo/OrvoAssistantFactory.h"
-#include "FitCore/assistant/Zuna/ZunaAssistantFactory.h"
-#include "Tools/Protocol/ChipType.h"
+#include "FitCore/FamilyTable.h"
 #include "Tools/Tools/JsonParser.h"
 #include "Tools/Tools/JsonTools.h"
 #include "Tools/Tools/Log.h"
 #include "Tools/Tools/ResponseTools.h"
 #include "Tools/Tools/StringTools.h"
-
-namespace {
-
-using FamilyMaker = std::unique_ptr<AssistantFactory> (*)();
-
-template <typename Family>
-std::unique_ptr<AssistantFactory> makeFamily() {
-    return std::make_unique<Family>();
-}
-
-// The assistant of each chip family, indexed by protocol::ChipType.
-constexpr FamilyMaker kFamilyMakers[protocol::chipTypeCount] = {
-    makeFamily<Assistant::Orvo::OrvoAssistantFactory>,   // Orvo
-    makeFamily<Assistant::Zuna::ZunaAssistantFactory>,   // Zuna
-    makeFamily<Assistant::Kesta::KestaAssistantFactory>, // Kesta
-};
-static_assert(protocol::toInt(protocol::ChipType::Kesta) == 2, "the makers follow the chip types");
-
-} // namespace
 
 AssistantFactory& AssistantFactory::getInstance() {
     static AssistantFactory instance{StartUp{}};
@@ -50,9 +28,9 @@ int AssistantFactory::coreHandle(const char* request, char*& response) {
         LOG_ERROR("Incorrect parameter ChipType");
         return -1;
     }
-    const std::optional<protocol::ChipType> chipType = protocol::chipTypeOf(JsonTools::getIntValue(doc, "chipType"));
-    if (!chipType) return -1;
-    kFamilyMakers[protocol::toInt(*chipType)]()->requestHandle(request, response);
+    const FamilyTable::Row* family = FamilyTable::rowOf(JsonTools::getIntValue(doc, "chipType"));
+    if (!family) return -1;
+    family->makeAssistant()->requestHandle(request, response);
     return 0;
 }
 

@@ -1,36 +1,12 @@
 #include "FitCore/curve/AlgorithmCurveFactory.h"
 
+#include "FitCore/FamilyTable.h"
 #include "FitCore/curve/CurveBaseHandle.h"
 #include "FitCore/curve/CurveRequestValues.h"
-#include "FitCore/curve/Kesta/AlgorithmCurve.h"
-#include "FitCore/curve/Orvo/AlgorithmCurve.h"
-#include "FitCore/curve/Zuna/AlgorithmCurve.h"
-#include "Tools/Protocol/ChipType.h"
 #include "Tools/Tools/JsonParser.h"
 #include "Tools/Tools/JsonTools.h"
 #include "Tools/Tools/LogService.h"
 #include "Tools/Tools/ResponseTools.h"
-
-namespace {
-
-using CurveMaker = std::unique_ptr<CurveBaseHandle> (*)();
-
-template <typename Curve>
-std::unique_ptr<CurveBaseHandle> makeCurve() {
-    return std::make_unique<Curve>();
-}
-
-// The curve model of each chip family, indexed by protocol::ChipType; nullptr where a family
-// has none.
-constexpr CurveMaker kCurveMakers[protocol::chipTypeCount] = {
-    makeCurve<Algorithm::Orvo::AlgorithmCurve>,  // Orvo
-    makeCurve<Algorithm::Zuna::AlgorithmCurve>,  // Zuna
-    makeCurve<Algorithm::Kesta::AlgorithmCurve>, // Kesta
-};
-static_assert(protocol::toInt(protocol::ChipType::Zuna) == 1 && protocol::toInt(protocol::ChipType::Kesta) == 2,
-              "the makers follow the chip types");
-
-} // namespace
 
 AlgorithmCurveFactory& AlgorithmCurveFactory::getInstance() {
     static AlgorithmCurveFactory instance;
@@ -43,10 +19,8 @@ AlgorithmCurveFactory::AlgorithmCurveFactory() {
 }
 
 std::unique_ptr<CurveBaseHandle> AlgorithmCurveFactory::createCurve(int chipType) {
-    const std::optional<protocol::ChipType> family = protocol::chipTypeOf(chipType);
-    if (!family) return nullptr;
-    const CurveMaker make = kCurveMakers[protocol::toInt(*family)];
-    return make ? make() : nullptr;
+    const FamilyTable::Row* family = FamilyTable::rowOf(chipType);
+    return family ? family->makeCurve() : nullptr;
 }
 
 int AlgorithmCurveFactory::curveData(const char* request, char*& response) {

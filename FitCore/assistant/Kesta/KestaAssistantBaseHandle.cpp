@@ -1,9 +1,13 @@
 #include "FitCore/assistant/Kesta/KestaAssistantBaseHandle.h"
 
+#include "Tools/Protocol/ChipType.h"
+
 namespace Assistant {
 namespace Kesta {
 
-std::string KestaAssistantBaseHandle::getFamilyName() { return "Kesta"; }
+std::string KestaAssistantBaseHandle::getFamilyName() {
+    return std::string(protocol::chipTypeName(protocol::ChipType::Kesta));
+}
 
 void KestaAssistantBaseHandle::coreHandle() {
     ASSISTANT_SOURCE_LOC(where);

@@ -9,6 +9,7 @@
 #include "FitCore/assistant/Kesta/KestaMPOHandle.h"
 #include "FitCore/assistant/Kesta/KestaNRHandle.h"
 #include "FitCore/assistant/Kesta/KestaOGHandle.h"
+#include "Tools/Protocol/ChipType.h"
 #include "Tools/Protocol/Utils/TransferHelper.h"
 #include "Tools/Tools/JsonParser.h"
 #include "Tools/Tools/JsonTools.h"
@@ -67,7 +68,9 @@ void KestaAssistantFactory::toResponse(char*& response) {
     ResponseTools::Success(body, response);
 }
 
-std::string KestaAssistantFactory::getFamilyName() { return "Kesta"; }
+std::string KestaAssistantFactory::getFamilyName() {
+    return std::string(protocol::chipTypeName(protocol::ChipType::Kesta));
+}
 
 } // namespace Kesta
 } // namespace Assistant

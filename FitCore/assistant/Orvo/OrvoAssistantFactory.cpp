@@ -6,6 +6,7 @@
 #include "FitCore/assistant/Orvo/OrvoMPOHandle.h"
 #include "FitCore/assistant/Orvo/OrvoNRHandle.h"
 #include "FitCore/assistant/Orvo/OrvoOGHandle.h"
+#include "Tools/Protocol/ChipType.h"
 #include "Tools/Protocol/Utils/TransferHelper.h"
 #include "Tools/Tools/JsonParser.h"
 #include "Tools/Tools/JsonTools.h"
@@ -46,7 +47,9 @@ void OrvoAssistantFactory::toResponse(char*& response) {
     ResponseTools::Success(body, response);
 }
 
-std::string OrvoAssistantFactory::getFamilyName() { return "Orvo"; }
+std::string OrvoAssistantFactory::getFamilyName() {
+    return std::string(protocol::chipTypeName(protocol::ChipType::Orvo));
+}
 
 } // namespace Orvo
 } // namespace Assistant

@@ -1,5 +1,6 @@
 #include "FitCore/assistant/Zuna/ZunaAssistantBaseHandle.h"
 
+#include "Tools/Protocol/ChipType.h"
 #include <cmath>
 #include <stdexcept>
 
@@ -9,7 +10,9 @@ namespace Zuna {
 static_assert(kBandListSize <= protocol::Zuna::kWdrcBands && kBandListSize <= protocol::Zuna::kEqGains,
               "every listed band has a slot in the program");
 
-std::string ZunaAssistantBaseHandle::getFamilyName() { return "Zuna"; }
+std::string ZunaAssistantBaseHandle::getFamilyName() {
+    return std::string(protocol::chipTypeName(protocol::ChipType::Zuna));
+}
 
 void ZunaAssistantBaseHandle::coreHandle() {
     ASSISTANT_SOURCE_LOC(where);

@@ -11,6 +11,7 @@
 #include "FitCore/assistant/Zuna/ZunaSRHandle.h"
 #include "FitCore/assistant/Zuna/ZunaSTHandle.h"
 #include "FitCore/assistant/Zuna/ZunaURHandle.h"
+#include "Tools/Protocol/ChipType.h"
 #include "Tools/Protocol/Utils/TransferHelper.h"
 #include "Tools/Tools/JsonParser.h"
 #include "Tools/Tools/JsonTools.h"
@@ -69,7 +70,9 @@ void ZunaAssistantFactory::toResponse(char*& response) {
     ResponseTools::Success(body, response);
 }
 
-std::string ZunaAssistantFactory::getFamilyName() { return "Zuna"; }
+std::string ZunaAssistantFactory::getFamilyName() {
+    return std::string(protocol::chipTypeName(protocol::ChipType::Zuna));
+}
 
 } // namespace Zuna
 } // namespace Assistant
