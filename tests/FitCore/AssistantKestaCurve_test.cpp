@@ -1,6 +1,7 @@
 // The Kesta "curve" rule: the curve request it builds, what it takes back from the curve
 // model, and its result against the curve model's own answer.
 #include "AssistantTestSupport.h"
+#include "tests/support/CaseName.h"
 
 #include "FitCore/assistant/AssistantFactory.h"
 #include "FitCore/assistant/Kesta/KestaAlgorithmHandle.h"
@@ -78,14 +79,7 @@ TEST_P(CurveChangesTest, FillsTheDataTable) {
     EXPECT_EQ(actual, expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, CurveChangesTest, ::testing::ValuesIn(kChangesCases),
-                         [](const ::testing::TestParamInfo<ChangesCase>& info) {
-                             std::string name = info.param.name;
-                             for (char& ch : name) {
-                                 if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                             }
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Rows, CurveChangesTest, ::testing::ValuesIn(kChangesCases), CaseName());
 
 ModeConf kestaConf() {
     rapidjson::Document request;

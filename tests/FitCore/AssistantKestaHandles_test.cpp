@@ -1,6 +1,8 @@
 // The Kesta parameter handles on a small configuration: steps, clamps (built-in and
 // configured ranges of the fixture "dict.json"), protocol indexes and log lines.
 #include "AssistantTestSupport.h"
+#include "tests/support/AssistantHandleCase.h"
+#include "tests/support/CaseName.h"
 
 #include "FitCore/assistant/Kesta/KestaCRHandle.h"
 #include "FitCore/assistant/Kesta/KestaCTHandle.h"
@@ -20,6 +22,11 @@
 
 namespace {
 
+using AssistantHandleCase::changeLines;
+using AssistantHandleCase::expectHandleErrors;
+using AssistantHandleCase::MakeHandle;
+using AssistantHandleCase::maker;
+using AssistantHandleCase::runRule;
 using AssistantTestSupport::AssistantTest;
 using protocol::Kesta::ModeConf;
 using namespace Assistant::Kesta;
@@ -34,12 +41,6 @@ ModeConf smallConf() {
     conf.overGainCoarse = 4;
     conf.nr = 2;
     return conf;
-}
-
-using MakeHandle = std::function<std::unique_ptr<AssistantBaseHandle>(AssistantItem&)>;
-template <typename Handle>
-MakeHandle maker() {
-    return [](AssistantItem& item) { return std::make_unique<Handle>(item); };
 }
 
 struct HandleCase {
@@ -299,41 +300,18 @@ TEST_P(KestaHandleTest, ChangesClampsRecordsAndLogs) {
     ModeConf expected = conf;
     if (c.expected) c.expected(expected);
 
-    AssistantItem item;
-    item.type = c.type;
-    item.params = c.params;
-    item.val = c.val;
-    item.setRecord(conf);
-    c.make(item)->coreHandle();
+    AssistantItem item = runRule(c.make, c.type, c.params, c.val, conf);
 
     const ModeConf* result = item.record<ModeConf>();
     ASSERT_NE(result, nullptr);
     EXPECT_EQ(std::memcmp(result, &expected, sizeof expected), 0) << recordText(*result);
     EXPECT_EQ(item.protocolIndexs, (c.recorded ? ProtocolIndexMap{{0, {0}}} : ProtocolIndexMap{}));
 
-    std::vector<std::string> changes;
-    for (const std::string& l : logLines("info")) {
-        if (l.find("|Change:") != std::string::npos) changes.push_back(l);
-    }
-    EXPECT_EQ(changes, c.info);
-    const std::vector<std::string> errors = logLines("error");
-    if (*c.error) {
-        const std::string expected =
-            "Assistant::Kesta::KestaAssistantBaseHandle::coreHandle|paramHandle-" + std::string(c.error) + " error";
-        EXPECT_EQ(errors, std::vector<std::string>{expected});
-    } else {
-        EXPECT_TRUE(errors.empty()) << ::testing::PrintToString(errors);
-    }
+    EXPECT_EQ(changeLines(logLines("info")), c.info);
+    expectHandleErrors(logLines("error"), "Assistant::Kesta::KestaAssistantBaseHandle", c.error);
 }
 
-INSTANTIATE_TEST_SUITE_P(Rules, KestaHandleTest, ::testing::ValuesIn(kHandleCases),
-                         [](const ::testing::TestParamInfo<HandleCase>& info) {
-                             std::string name = info.param.name;
-                             for (char& ch : name) {
-                                 if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                             }
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Rules, KestaHandleTest, ::testing::ValuesIn(kHandleCases), CaseName());
 
 TEST_F(AssistantTest, ConfiguredRangeAppliesToItsOwnCallOnly) {
     AssistantItem item;

@@ -1,6 +1,8 @@
 // The Orvo parameter handles, run directly and through an Orvo factory that is given rules
 // (the family has none of its own): steps, clamps, byte stores and log lines.
 #include "AssistantTestSupport.h"
+#include "tests/support/AssistantHandleCase.h"
+#include "tests/support/CaseName.h"
 
 #include "FitCore/assistant/Orvo/OrvoAssistantFactory.h"
 #include "FitCore/assistant/Orvo/OrvoCRHandle.h"
@@ -21,6 +23,11 @@
 
 namespace {
 
+using AssistantHandleCase::changeLines;
+using AssistantHandleCase::expectHandleErrors;
+using AssistantHandleCase::MakeHandle;
+using AssistantHandleCase::maker;
+using AssistantHandleCase::runRule;
 using AssistantTestSupport::AssistantTest;
 using protocol::Orvo::ModeConf;
 using namespace Assistant::Orvo;
@@ -37,12 +44,6 @@ ModeConf smallConf() {
     conf.mpo = 4;
     conf.nr = 2;
     return conf;
-}
-
-using MakeHandle = std::function<std::unique_ptr<AssistantBaseHandle>(AssistantItem&)>;
-template <typename Handle>
-MakeHandle maker() {
-    return [](AssistantItem& item) { return std::make_unique<Handle>(item); };
 }
 
 struct HandleCase {
@@ -168,12 +169,7 @@ TEST_P(OrvoHandleTest, ChangesClampsAndLogs) {
     ModeConf expected = smallConf();
     if (c.expected) c.expected(expected);
 
-    AssistantItem item;
-    item.type = c.type;
-    item.params = c.params;
-    item.val = c.val;
-    item.setRecord(smallConf());
-    c.make(item)->coreHandle();
+    AssistantItem item = runRule(c.make, c.type, c.params, c.val, smallConf());
 
     const ModeConf* result = item.record<ModeConf>();
     ASSERT_NE(result, nullptr);
@@ -182,28 +178,11 @@ TEST_P(OrvoHandleTest, ChangesClampsAndLogs) {
     const bool changed = std::memcmp(result, &before, sizeof before) != 0;
     EXPECT_EQ(item.protocolIndexs, (changed ? ProtocolIndexMap{{0, {0}}} : ProtocolIndexMap{}));
 
-    std::vector<std::string> changes;
-    for (const std::string& l : logLines("info")) {
-        if (l.find("|Change:") != std::string::npos) changes.push_back(l);
-    }
-    EXPECT_EQ(changes, c.info);
-    const std::vector<std::string> errors = logLines("error");
-    if (*c.error) {
-        EXPECT_EQ(errors, std::vector<std::string>{"Assistant::Orvo::OrvoAssistantBaseHandle::coreHandle|paramHandle-" +
-                                                   std::string(c.error) + " error"});
-    } else {
-        EXPECT_TRUE(errors.empty()) << ::testing::PrintToString(errors);
-    }
+    EXPECT_EQ(changeLines(logLines("info")), c.info);
+    expectHandleErrors(logLines("error"), "Assistant::Orvo::OrvoAssistantBaseHandle", c.error);
 }
 
-INSTANTIATE_TEST_SUITE_P(Rules, OrvoHandleTest, ::testing::ValuesIn(kHandleCases),
-                         [](const ::testing::TestParamInfo<HandleCase>& info) {
-                             std::string name = info.param.name;
-                             for (char& ch : name) {
-                                 if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                             }
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Rules, OrvoHandleTest, ::testing::ValuesIn(kHandleCases), CaseName());
 
 // An Orvo factory with rules of its own.
 class RuledOrvoFactory : public OrvoAssistantFactory {

@@ -1,6 +1,7 @@
 // The assistant's request flow through the export: the request checks, the rule selection
 // from the fixture "assistant.json" and the answers of the families.
 #include "AssistantTestSupport.h"
+#include "tests/support/CaseName.h"
 
 #include "FitCore/assistant/AssistantFactory.h"
 #include "Tools/Protocol/Utils/TransferHelper.h"
@@ -125,14 +126,7 @@ TEST_P(AssistantRequestTest, AnswersAndLogs) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Checks, AssistantRequestTest, ::testing::ValuesIn(kRequestCases),
-                         [](const ::testing::TestParamInfo<RequestCase>& info) {
-                             std::string name = info.param.name;
-                             for (char& c : name) {
-                                 if (!isalnum(static_cast<unsigned char>(c))) c = '_';
-                             }
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Checks, AssistantRequestTest, ::testing::ValuesIn(kRequestCases), CaseName());
 
 // ---- Answers -------------------------------------------------------------------------------
 

@@ -2,6 +2,8 @@
 // ranges of the fixture "dict.json"), the program chosen by the mode, protocol indexes and
 // log lines.
 #include "AssistantTestSupport.h"
+#include "tests/support/AssistantHandleCase.h"
+#include "tests/support/CaseName.h"
 
 #include "FitCore/assistant/Zuna/ZunaAGCOHandle.h"
 #include "FitCore/assistant/Zuna/ZunaEQHandle.h"
@@ -26,6 +28,11 @@
 
 namespace {
 
+using AssistantHandleCase::changeLines;
+using AssistantHandleCase::expectHandleErrors;
+using AssistantHandleCase::MakeHandle;
+using AssistantHandleCase::maker;
+using AssistantHandleCase::runRule;
 using AssistantTestSupport::AssistantTest;
 using protocol::Zuna::stHearAidConfig;
 using protocol::Zuna::stProgramConfig;
@@ -49,12 +56,6 @@ std::unique_ptr<stHearAidConfig> smallConf() {
         p.denoise_coeff = 3;
     }
     return conf;
-}
-
-using MakeHandle = std::function<std::unique_ptr<AssistantBaseHandle>(AssistantItem&)>;
-template <typename Handle>
-MakeHandle maker() {
-    return [](AssistantItem& item) { return std::make_unique<Handle>(item); };
 }
 
 using Change = std::function<void(stProgramConfig&)>;
@@ -403,27 +404,6 @@ const std::map<std::string, std::string> kFunctions = {
 
 void PrintTo(const HandleCase& c, std::ostream* os) { *os << c.name; }
 
-// Runs a rule of type on conf in program mode; the item as the handle leaves it.
-AssistantItem runRule(const MakeHandle& make, const char* type, const char* params, const char* val, int mode,
-                      const stHearAidConfig& conf) {
-    AssistantItem item;
-    item.type = type;
-    item.params = params;
-    item.val = val;
-    item.mode = mode;
-    item.setRecord(conf);
-    make(item)->coreHandle();
-    return item;
-}
-
-std::vector<std::string> changeLines(const std::vector<std::string>& info) {
-    std::vector<std::string> changes;
-    for (const std::string& l : info) {
-        if (l.find("|Change:") != std::string::npos) changes.push_back(l);
-    }
-    return changes;
-}
-
 class ZunaHandleTest : public AssistantTest, public ::testing::WithParamInterface<HandleCase> {};
 
 TEST_P(ZunaHandleTest, ChangesClampsRecordsAndLogs) {
@@ -433,7 +413,7 @@ TEST_P(ZunaHandleTest, ChangesClampsRecordsAndLogs) {
     auto expected = std::make_unique<stHearAidConfig>(*conf);
     if (c.expected) c.expected(expected->program[c.mode]);
 
-    AssistantItem item = runRule(c.make, c.type, c.params, c.val, c.mode, *conf);
+    AssistantItem item = runRule(c.make, c.type, c.params, c.val, *conf, c.mode);
 
     const stHearAidConfig* result = item.record<stHearAidConfig>();
     ASSERT_NE(result, nullptr);
@@ -448,23 +428,10 @@ TEST_P(ZunaHandleTest, ChangesClampsRecordsAndLogs) {
     for (const std::string& text : c.info)
         lines.push_back(kFunctions.at(c.type) + "::paramHandle|" + text);
     EXPECT_EQ(changeLines(logLines("info")), lines);
-    const std::vector<std::string> errors = logLines("error");
-    if (*c.error) {
-        EXPECT_EQ(errors, std::vector<std::string>{"Assistant::Zuna::ZunaAssistantBaseHandle::coreHandle|paramHandle-" +
-                                                   std::string(c.error) + " error"});
-    } else {
-        EXPECT_TRUE(errors.empty()) << ::testing::PrintToString(errors);
-    }
+    expectHandleErrors(logLines("error"), "Assistant::Zuna::ZunaAssistantBaseHandle", c.error);
 }
 
-INSTANTIATE_TEST_SUITE_P(Rules, ZunaHandleTest, ::testing::ValuesIn(kHandleCases),
-                         [](const ::testing::TestParamInfo<HandleCase>& info) {
-                             std::string name = info.param.name;
-                             for (char& ch : name) {
-                                 if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                             }
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Rules, ZunaHandleTest, ::testing::ValuesIn(kHandleCases), CaseName());
 
 // Without configured ranges: "lt64" and "lt" keep 50..70, "sr" clamps to 1/2.8..1.
 TEST_F(AssistantTest, ZunaBuiltInRangesWithoutConfiguredOnes) {
@@ -492,7 +459,7 @@ TEST_F(AssistantTest, ZunaBuiltInRangesWithoutConfiguredOnes) {
     };
     std::unique_ptr<stHearAidConfig> conf = smallConf();
     for (const Case& c : cases) {
-        AssistantItem item = runRule(c.make, c.type, c.params, c.val, kMode, *conf);
+        AssistantItem item = runRule(c.make, c.type, c.params, c.val, *conf, kMode);
         ASSERT_NE(item.record<stHearAidConfig>(), nullptr);
         EXPECT_TRUE(c.holds(item.record<stHearAidConfig>()->program[kMode])) << c.type << " " << c.val;
     }

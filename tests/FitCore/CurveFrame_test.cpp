@@ -3,12 +3,12 @@
 #include "FitCore/curve/AlgorithmCurveFactory.h"
 #include "FitCore/curve/CurveBaseHandle.h"
 #include "Tools/Tools/LogService.h"
+#include "tests/support/CaseName.h"
+#include "tests/support/JsonText.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TestFolder.h"
 
 #include <gtest/gtest.h>
-#include <rapidjson/stringbuffer.h>
-#include <rapidjson/writer.h>
 
 #include <algorithm>
 #include <cctype>
@@ -23,6 +23,7 @@
 #include <vector>
 
 namespace fs = std::filesystem;
+using JsonText::text;
 
 namespace {
 
@@ -112,13 +113,6 @@ protected:
     }
 
     std::vector<std::string> logLines(const std::string& level) { return log_->lines(level); }
-
-    static std::string text(const rapidjson::Value& value) {
-        rapidjson::StringBuffer buffer;
-        rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
-        value.Accept(writer);
-        return buffer.GetString();
-    }
 
     std::unique_ptr<TestFolder> folder_;
     fs::path root_;
@@ -222,13 +216,7 @@ TEST_P(CurveRefusalTest, RefusesWithOneErrorLineAndWritesNothing) {
     EXPECT_EQ(std::count(curve.calls.begin(), curve.calls.end(), "trcHandle"), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Frame, CurveRefusalTest, ::testing::ValuesIn(kRefusals), [](const auto& info) {
-    std::string name = info.param.name;
-    for (char& ch : name) {
-        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-    }
-    return name;
-});
+INSTANTIATE_TEST_SUITE_P(Frame, CurveRefusalTest, ::testing::ValuesIn(kRefusals), CaseName());
 
 TEST_F(CurveFrameTest, FamilyRefusalEndsTheChecksWithoutAFrameLine) {
     StubCurve curve(16);

@@ -5,14 +5,13 @@
 #include "FitCore/curve/Kesta/KestaKernels.h"
 #include "Tools/Tools/LogService.h"
 #include "tests/support/FitCoreCopyTest.h"
+#include "tests/support/JsonText.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TestFolder.h"
 
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
 #include <rapidjson/pointer.h>
-#include <rapidjson/stringbuffer.h>
-#include <rapidjson/writer.h>
 
 #include <algorithm>
 #include <climits>
@@ -28,6 +27,9 @@
 #include <vector>
 
 namespace fs = std::filesystem;
+using JsonText::intAt;
+using JsonText::parsed;
+using JsonText::text;
 using rapidjson::Document;
 using rapidjson::Pointer;
 using rapidjson::Value;
@@ -69,25 +71,6 @@ const double kLowCutDb[10][7] = {{},
                                  {21, 18, 12, 6, 3},
                                  {24, 21, 15, 9, 6, 3},
                                  {27, 24, 18, 12, 9, 6, 3}};
-
-std::string text(const Value& value) {
-    rapidjson::StringBuffer buffer;
-    rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
-    value.Accept(writer);
-    return buffer.GetString();
-}
-
-Document parsed(const std::string& json) {
-    Document doc;
-    doc.Parse(json.c_str());
-    return doc;
-}
-
-// The integer at path; INT_MIN when there is none.
-int intAt(const Value& root, const std::string& path) {
-    const Value* value = Pointer(path.c_str()).Get(root);
-    return value && value->IsInt() ? value->GetInt() : INT_MIN;
-}
 
 double roundedAway(double value) { return std::round(value) + 0.0; }
 

@@ -6,14 +6,13 @@
 #include "FitCore/Data/AlgorithmDataHelper.h"
 #include "FitCore/curve/AlgorithmCurveFactory.h"
 #include "tests/support/FitCoreCopyTest.h"
+#include "tests/support/JsonText.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TestFolder.h"
 
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
 #include <rapidjson/pointer.h>
-#include <rapidjson/stringbuffer.h>
-#include <rapidjson/writer.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -27,6 +26,8 @@
 #include <vector>
 
 namespace fs = std::filesystem;
+using JsonText::parsed;
+using JsonText::text;
 using rapidjson::Document;
 using rapidjson::Pointer;
 using rapidjson::Value;
@@ -48,19 +49,6 @@ const char kNoChangeCurve[] = "[[53,72,69,69,66,66,64,59,47,35,30,39],[71,85,82,
 const char kNoChangeYMax[] = "[99,101,99,98,98,100,102,99,94,87,84,87]";
 const char kRequestRatio[] = "[1.6,1.6,1.6,1.6,2.56,2.56,2.56,2.56,1.0,1.0,1.0,1.0]";
 const char kChangedIndex[] = R"([{"protocolIndex":0,"channels":[0]}])";
-
-std::string text(const Value& value) {
-    rapidjson::StringBuffer buffer;
-    rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
-    value.Accept(writer);
-    return buffer.GetString();
-}
-
-Document parsed(const std::string& json) {
-    Document doc;
-    doc.Parse(json.c_str());
-    return doc;
-}
 
 // Numbers (nested arrays too) written as whole numbers; "?" for one that is not a whole double.
 std::string whole(const Value& value) {

@@ -5,14 +5,13 @@
 #include "FitCore/curve/AlgorithmCurveFactory.h"
 #include "FitCore/curve/Zuna/ZunaKernels.h"
 #include "tests/support/FitCoreCopyTest.h"
+#include "tests/support/JsonText.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TestFolder.h"
 
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
 #include <rapidjson/pointer.h>
-#include <rapidjson/stringbuffer.h>
-#include <rapidjson/writer.h>
 
 #include <algorithm>
 #include <climits>
@@ -27,6 +26,9 @@
 #include <vector>
 
 namespace fs = std::filesystem;
+using JsonText::intAt;
+using JsonText::parsed;
+using JsonText::text;
 using rapidjson::Document;
 using rapidjson::Pointer;
 using rapidjson::Value;
@@ -42,19 +44,6 @@ const char kYnl2[] = R"([[60,61,62,63,64,65,66,67,68,69,70,71,72,73,74,75,74,70,
                      R"([72,73,74,75,76,77,78,79,80,81,82,83,84,85,86,85,84,81,78],)"
                      R"([82,83,84,85,86,87,88,89,90,91,92,93,94,95,94,93,92,90,88]])";
 
-std::string text(const Value& value) {
-    rapidjson::StringBuffer buffer;
-    rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
-    value.Accept(writer);
-    return buffer.GetString();
-}
-
-Document parsed(const std::string& json) {
-    Document doc;
-    doc.Parse(json.c_str());
-    return doc;
-}
-
 std::string fileText(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream s;
@@ -64,11 +53,6 @@ std::string fileText(const fs::path& path) {
 
 // A whole Zuna request: four programs with "afc" "phase_count" 81..84.
 std::string fixtureRequest() { return fileText(fs::path(VARNELO_FIXTURES) / "transfer" / "zuna_request.json"); }
-
-int intAt(const Value& root, const std::string& path) {
-    const Value* value = Pointer(path.c_str()).Get(root);
-    return value && value->IsInt() ? value->GetInt() : INT_MIN;
-}
 
 double roundedAway(double value) { return std::round(value) + 0.0; }
 
