@@ -20,13 +20,11 @@ public:
     // Loads "./lib/" + the module file name by its path.
     static void* loadFromLibFolder(const std::string& windowsName);
     // Beside the loading library, then by bare name, then the "./lib/" folder; nullptr
-    // when all fail (lastError then tells the last failure).
+    // when all fail.
     static void* load(const std::string& windowsName);
 
     static void* symbol(void* handle, const char* name);
     static void free(void* handle);
-    // The loader's text for the last failure.
-    static std::string lastError();
 };
 
 } // namespace Platform

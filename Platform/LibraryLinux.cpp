@@ -4,16 +4,7 @@
 
 namespace Platform {
 namespace {
-thread_local std::string lastLoaderError;
-
-void* openPath(const std::string& path) {
-    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!handle) {
-        const char* text = dlerror();
-        lastLoaderError = text ? text : "unknown loader error";
-    }
-    return handle;
-}
+void* openPath(const std::string& path) { return dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL); }
 } // namespace
 
 std::string Library::moduleFileName(const std::string& windowsName) {
@@ -36,10 +27,7 @@ std::string Library::ownFolder() {
 
 void* Library::loadBeside(const std::string& windowsName) {
     const std::string folder = ownFolder();
-    if (folder.empty()) {
-        lastLoaderError = "the loading library's folder is not known";
-        return nullptr;
-    }
+    if (folder.empty()) return nullptr;
     return openPath(folder + moduleFileName(windowsName));
 }
 
@@ -57,19 +45,11 @@ void* Library::load(const std::string& windowsName) {
 
 void* Library::symbol(void* handle, const char* name) {
     if (!handle || !name) return nullptr;
-    dlerror();
-    void* address = dlsym(handle, name);
-    if (!address) {
-        const char* text = dlerror();
-        lastLoaderError = text ? text : "symbol not found";
-    }
-    return address;
+    return dlsym(handle, name);
 }
 
 void Library::free(void* handle) {
     if (handle) dlclose(handle);
 }
-
-std::string Library::lastError() { return lastLoaderError; }
 
 } // namespace Platform

@@ -6,7 +6,6 @@
 namespace Algorithm::Kesta {
 
 constexpr int kestaChannelCount = 16;
-constexpr int kestaTargetPointCount = 19;
 
 constexpr int kestaGainCount = 21;
 constexpr int kestaKneepointCount = 32;

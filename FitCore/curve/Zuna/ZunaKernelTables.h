@@ -6,7 +6,6 @@
 namespace Algorithm::Zuna {
 
 constexpr int zunaBandCount = 16;
-constexpr int zunaTargetPointCount = 19;
 
 constexpr int zunaGainCount = 66;      // 0..65 dB
 constexpr int zunaThresholdCount = 20; // 51..70 dB
