@@ -46,7 +46,7 @@ protected:
         return firstMinimum(cost.data(), count).index;
     }
 
-    // Both lane widths, each against the plain list of costs.
+    // Every lane width the processor has, each against the plain list of costs.
     void checkBoth(const double target[][3], int channels, int count) {
         const double* const tables[3] = {level[0].data(), level[1].data(), level[2].data()};
         std::vector<int> best(channels);
@@ -65,15 +65,17 @@ protected:
     }
 
     static std::vector<SearchLanes> searchLanes() {
-        if (fourLanesAvailable()) return {SearchLanes::two, SearchLanes::four};
-        return {SearchLanes::two};
+        std::vector<SearchLanes> widths{SearchLanes::two};
+        if (fourLanesAvailable()) widths.push_back(SearchLanes::four);
+        if (eightLanesAvailable()) widths.push_back(SearchLanes::eight);
+        return widths;
     }
 };
 
 TEST_F(KernelSearchTest, MatchesFirstMinimumOnTiedAndNaNCosts) {
     std::mt19937 random(2123);
     std::uniform_int_distribution<int> value(0, 6);
-    const int counts[] = {kestaCandidateCount, 1, 7, 8, 513, 1031, 4096};
+    const int counts[] = {kestaCandidateCount, 1, 7, 8, 40, 513, 1031, 4096};
     const double shares[][2] = {{0, 0}, {0.3, 0}, {0.2, 0.2}, {0.9, 0.05}};
     for (int count : counts)
         for (const auto& share : shares) {

@@ -46,7 +46,22 @@ constexpr int laneCount = 4;
 } // namespace quads
 #pragma GCC pop_options
 
-bool useFourLanes(SearchLanes lanes) { return lanes == SearchLanes::four && fourLanesAvailable(); }
+#pragma GCC push_options
+#pragma GCC target("avx512f")
+namespace octets {
+typedef double Lanes __attribute__((vector_size(64)));
+typedef long long LaneBits __attribute__((vector_size(64)));
+constexpr int laneCount = 8;
+#include "FitCore/curve/kernel/KernelSearchBlock.inc"
+} // namespace octets
+#pragma GCC pop_options
+
+// The asked width, or the widest the processor has below it.
+SearchLanes usableLanes(SearchLanes lanes) {
+    if (lanes == SearchLanes::eight && !eightLanesAvailable()) lanes = SearchLanes::four;
+    if (lanes == SearchLanes::four && !fourLanesAvailable()) lanes = SearchLanes::two;
+    return lanes;
+}
 
 template <int Terms>
 int finish(const double* const table[], const double target[], int count, const Best& best) {
@@ -64,15 +79,22 @@ bool fourLanesAvailable() {
     return available;
 }
 
-SearchLanes widestLanes() { return fourLanesAvailable() ? SearchLanes::four : SearchLanes::two; }
+bool eightLanesAvailable() {
+    static const bool available = __builtin_cpu_supports("avx512f");
+    return available;
+}
+
+SearchLanes widestLanes() { return usableLanes(SearchLanes::eight); }
 
 void bestCandidates(const double* const table[3], const double target[][3], int channels, int count, int best[],
                     SearchLanes lanes) {
-    const bool four = useFourLanes(lanes);
+    lanes = usableLanes(lanes);
     for (int first = 0; first < channels; first += maxChannelsPerPass) {
         const int last = std::min(channels, first + maxChannelsPerPass);
         Best state[maxChannelsPerPass];
-        if (four)
+        if (lanes == SearchLanes::eight)
+            octets::searchChannels(table, target, first, last, count, state);
+        else if (lanes == SearchLanes::four)
             quads::searchChannels(table, target, first, last, count, state);
         else
             pairs::searchChannels(table, target, first, last, count, state);
@@ -87,7 +109,10 @@ void bestCandidates(const double* const table[3], const double target[][3], int 
 
 int bestTwoLevelCandidate(const double* const table[2], const double target[2], int count, SearchLanes lanes) {
     Best state;
-    if (useFourLanes(lanes))
+    lanes = usableLanes(lanes);
+    if (lanes == SearchLanes::eight)
+        octets::searchTwoLevels(table, target, count, state);
+    else if (lanes == SearchLanes::four)
         quads::searchTwoLevels(table, target, count, state);
     else
         pairs::searchTwoLevels(table, target, count, state);

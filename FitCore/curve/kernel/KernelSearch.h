@@ -7,15 +7,16 @@
 namespace Algorithm::Kernel {
 
 // How many candidates one instruction evaluates: two on every x86-64 processor, four where the
-// processor has AVX. Both give the same candidates bit for bit.
-enum class SearchLanes { two, four };
+// processor has AVX, eight where it has AVX-512F. Every width gives the same candidates bit for bit.
+enum class SearchLanes { two, four, eight };
 
 bool fourLanesAvailable();
+bool eightLanesAvailable();
 SearchLanes widestLanes();
 
 // best[i] = the candidate for the three targets target[i][0..2] over table[0..2], for
 // `channels` rows; count candidates (0 when count < 1). Without `lanes`, the widest available;
-// four lanes fall back to two where the processor lacks them.
+// a width the processor lacks falls back to the widest it has.
 void bestCandidates(const double* const table[3], const double target[][3], int channels, int count, int best[]);
 void bestCandidates(const double* const table[3], const double target[][3], int channels, int count, int best[],
                     SearchLanes lanes);
