@@ -67,13 +67,8 @@ bool BleFactory::isSuccessResponse(const char* response) {
 const char* BleFactory::earName(int channel) { return channel == 0 ? "Right" : "Left"; }
 
 void BleFactory::logRequest(const std::string& name, int channel, const char* text) {
-    const std::string data = text ? text : "";
-    if (data.size() <= kLoggedTextLength) {
-        LOG_INFO("BleCmd:[{}]-channel:[{}]-Data:[{}]", name, channel, data);
-        return;
-    }
-    LOG_INFO("BleCmd:[{}]-channel:[{}]-Data:[{}]", name, channel, data.substr(0, kLoggedTextLength) + "......");
-    LOG_DEBUG("BleCmd:[{}]-channel:[{}]-Data:[{}]", name, channel, data);
+    LOG_INFO_CUT(kLoggedTextLength, "......", std::string(text ? text : ""), "BleCmd:[{}]-channel:[{}]-Data:[{}]", name,
+                 channel);
 }
 
 void BleFactory::businessHandle(int business, int channel, char*& response, const char* text, bool queued) {

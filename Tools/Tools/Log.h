@@ -25,3 +25,16 @@
 #define LOG_INFO(...) VARNELO_LOG_AT(spdlog::level::info, __VA_ARGS__)
 #define LOG_WARN(...) VARNELO_LOG_AT(spdlog::level::warn, __VA_ARGS__)
 #define LOG_ERROR(...) VARNELO_LOG_AT(spdlog::level::err, __VA_ARGS__)
+
+// A text that may be long, as the format's last argument: whole at info when it has at most
+// `limit` bytes; else cut there and marked at info, then whole at debug.
+#define LOG_INFO_CUT(limit, mark, text, format, ...)                                                                   \
+    do {                                                                                                               \
+        const std::string& varneloText_ = (text);                                                                      \
+        if (varneloText_.size() <= (limit)) {                                                                          \
+            LOG_INFO(format, __VA_ARGS__, varneloText_);                                                               \
+        } else {                                                                                                       \
+            LOG_INFO(format, __VA_ARGS__, LogService::cut(varneloText_, (limit), (mark)));                             \
+            LOG_DEBUG(format, __VA_ARGS__, varneloText_);                                                              \
+        }                                                                                                              \
+    } while (0)

@@ -91,6 +91,13 @@ void LogService::logText(const spdlog::source_loc& where, spdlog::level::level_e
     getInstance().getLogger()->log(where, level, spdlog::string_view_t(text));
 }
 
+std::string LogService::cut(const std::string& text, size_t limit, const char* mark) {
+    if (text.size() <= limit) return text;
+    std::string shown(text, 0, limit);
+    shown += mark;
+    return shown;
+}
+
 std::string LogService::functionName(const char* prettyFunction) {
     if (!prettyFunction) return {};
     std::string text(prettyFunction);

@@ -28,6 +28,9 @@ public:
         getInstance().getLogger()->log(where, level, format, std::forward<Args>(args)...);
     }
 
+    // The first `limit` bytes of text followed by mark; text itself when it is no longer.
+    static std::string cut(const std::string& text, size_t limit, const char* mark);
+
     // A text logged as it stands: braces in it are not placeholders.
     static void logText(const spdlog::source_loc& where, spdlog::level::level_enum level, const std::string& text);
 

@@ -3,6 +3,7 @@
 #include <spdlog/pattern_formatter.h>
 
 #include <cstdio>
+#include <utility>
 
 namespace {
 
@@ -10,8 +11,15 @@ namespace {
 // that flush is the writer thread's job and must not make the caller write.
 thread_local bool levelFlushPending = false;
 
+// A batch larger than this gives its memory back once written.
+constexpr size_t keptBatchBytes = 1 << 20;
+
 // As the logger reports its own failures: on standard error, never to the caller.
 void reportError(const std::exception& e) { std::fprintf(stderr, "[*** LOG ERROR ***] %s\n", e.what()); }
+
+long long minuteOf(spdlog::log_clock::time_point time) {
+    return std::chrono::duration_cast<std::chrono::minutes>(time.time_since_epoch()).count();
+}
 
 } // namespace
 
@@ -28,17 +36,16 @@ LogWriterSink::LogWriterSink(std::unique_ptr<spdlog::formatter> formatter, std::
 LogWriterSink::~LogWriterSink() { stop(); }
 
 void LogWriterSink::log(const spdlog::details::log_msg& msg) {
-    Line line{msg, {}};
-    spdlog::memory_buf_t formatted;
     bool full = false;
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        formatter_->format(msg, formatted);
-        line.text.assign(formatted.data(), formatted.size());
-        queue_.push_back(std::move(line));
-        queue_.back().msg.payload = spdlog::string_view_t(queue_.back().text);
+        formatted_.clear();
+        formatter_->format(msg, formatted_);
+        const size_t begin = queued_.text.size();
+        queued_.text.append(formatted_.data(), formatted_.size());
+        queued_.lines.push_back(Line{begin, queued_.text.size(), msg.level, msg.time});
         levelFlushPending = msg.level >= flushLevel_;
-        full = queue_.size() >= maxQueuedLines_;
+        full = queued_.lines.size() >= maxQueuedLines_;
         if (levelFlushPending && !signalled_ && !stopped_) {
             signalled_ = true;
             wake_.notify_one();
@@ -98,22 +105,20 @@ void LogWriterSink::run() {
 
 void LogWriterSink::writeQueued(bool flushAlways) {
     std::lock_guard<std::mutex> order(writeMutex_);
-    std::deque<Line> batch;
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        batch.swap(queue_);
+        std::swap(queued_, writing_);
     }
     bool flushNeeded = flushAlways;
-    for (const Line& line : batch) {
-        flushNeeded = flushNeeded || line.msg.level >= flushLevel_;
-        for (auto& target : targets_) {
-            if (!target->should_log(line.msg.level)) continue;
-            try {
-                target->log(line.msg);
-            } catch (const std::exception& e) {
-                reportError(e);
-            }
-        }
+    for (const Line& line : writing_.lines)
+        flushNeeded = flushNeeded || line.level >= flushLevel_;
+    if (!writing_.lines.empty())
+        for (auto& target : targets_)
+            writeTo(*target, writing_);
+    writing_.clear();
+    if (writing_.text.capacity() > keptBatchBytes) {
+        writing_.text.shrink_to_fit();
+        writing_.lines.shrink_to_fit();
     }
     if (!flushNeeded) return;
     for (auto& target : targets_) {
@@ -122,5 +127,32 @@ void LogWriterSink::writeQueued(bool flushAlways) {
         } catch (const std::exception& e) {
             reportError(e);
         }
+    }
+}
+
+void LogWriterSink::writeTo(spdlog::sinks::sink& target, const Batch& batch) {
+    selected_.clear();
+    const Line* first = nullptr;
+    for (const Line& line : batch.lines) {
+        if (!target.should_log(line.level)) continue;
+        if (first && minuteOf(line.time) != minuteOf(first->time)) {
+            writeChunk(target, selected_.data(), selected_.size(), *first);
+            selected_.clear();
+            first = nullptr;
+        }
+        if (!first) first = &line;
+        selected_.append(batch.text, line.begin, line.end - line.begin);
+    }
+    if (first) writeChunk(target, selected_.data(), selected_.size(), *first);
+    if (selected_.capacity() > keptBatchBytes) selected_.shrink_to_fit();
+}
+
+void LogWriterSink::writeChunk(spdlog::sinks::sink& target, const char* data, size_t size, const Line& first) {
+    const spdlog::details::log_msg chunk(first.time, spdlog::source_loc{}, spdlog::string_view_t(), first.level,
+                                         spdlog::string_view_t(data, size));
+    try {
+        target.log(chunk);
+    } catch (const std::exception& e) {
+        reportError(e);
     }
 }

@@ -5,7 +5,6 @@
 
 #include <chrono>
 #include <condition_variable>
-#include <deque>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -16,6 +15,9 @@
 // console and file sinks whose level it reaches. A line of the flush level or above wakes a
 // writer thread that writes what is queued, in order, and flushes. An explicit flush writes what
 // is queued on the calling thread, so it returns with every earlier line in its files.
+// Each target receives the queued lines of its levels as one message (one write), split only
+// where the wall clock crosses a minute, so that a daily file rotating at a minute still
+// takes each line by the line's own time.
 class LogWriterSink : public spdlog::sinks::sink {
 public:
     LogWriterSink(std::unique_ptr<spdlog::formatter> formatter, std::vector<spdlog::sink_ptr> targets,
@@ -32,14 +34,27 @@ public:
 
 private:
     struct Line {
-        spdlog::details::log_msg msg; // payload points into text
+        size_t begin, end; // within Batch::text
+        spdlog::level::level_enum level;
+        spdlog::log_clock::time_point time;
+    };
+    // Formatted lines back to back; kept between batches so that its memory is reused.
+    struct Batch {
         std::string text;
+        std::vector<Line> lines;
+        void clear() {
+            text.clear();
+            lines.clear();
+        }
     };
 
     void run();
     // Writes every queued line, in order, and flushes the targets when asked to or when a line
     // of the flush level was among them.
     void writeQueued(bool flushAlways);
+    // The lines of one target's levels, as few messages as the minute rule allows.
+    void writeTo(spdlog::sinks::sink& target, const Batch& batch);
+    void writeChunk(spdlog::sinks::sink& target, const char* data, size_t size, const Line& first);
 
     static constexpr size_t maxQueuedLines_ = 65536;
     static constexpr std::chrono::milliseconds batchDelay_{2};
@@ -49,9 +64,13 @@ private:
     spdlog::level::level_enum flushLevel_;
 
     std::mutex writeMutex_; // held from taking a batch until it is written: keeps the order
-    std::mutex mutex_;      // the queue and the flags
+    Batch writing_;         // under writeMutex_
+    std::string selected_;  // under writeMutex_: one target's share of the batch
+
+    std::mutex mutex_; // the queue, the formatter and the flags
+    Batch queued_;
+    spdlog::memory_buf_t formatted_;
     std::condition_variable wake_;
-    std::deque<Line> queue_;
     bool signalled_ = false, stopping_ = false, stopped_ = false;
     std::thread writer_;
 };

@@ -128,14 +128,8 @@ void ResponseTools::toString(rapidjson::Value& v, char*& out) {
     StringTools::copyToBuffer(StringTools::toValidUtf8(JsonTools::toJsonText(v)).c_str(), out);
 }
 
-void ResponseTools::LOG(std::string text, std::string tag) {
-    const size_t limit = logLimit();
-    if (text.size() <= limit) {
-        LOG_INFO("{}:{}", tag, text);
-        return;
-    }
-    LOG_INFO("{}:{}", tag, text.substr(0, limit) + ".........");
-    LOG_DEBUG("{}:{}", tag, text);
+void ResponseTools::LOG(const std::string& text, const std::string& tag) {
+    LOG_INFO_CUT(logLimit(), ".........", text, "{}:{}", tag);
 }
 
 void ResponseTools::LOG_INIT(std::string text) { VARNELO_LOG_TEXT(spdlog::level::err, text); }

@@ -24,7 +24,7 @@ public:
     static void toString(rapidjson::Value& v, char*& out);
 
     // Logs "tag:text" at info; longer texts are cut there and logged whole at debug.
-    static void LOG(std::string text, std::string tag);
+    static void LOG(const std::string& text, const std::string& tag);
     // Logs the text as it stands at err level.
     static void LOG_INIT(std::string text);
 

@@ -6,6 +6,7 @@
 #include <spdlog/pattern_formatter.h>
 #include <spdlog/sinks/base_sink.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
@@ -23,12 +24,17 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A target that keeps what it receives and counts its flushes.
+// A target that keeps the lines it receives, counts the writes that bring them and its flushes.
 class RecordingSink : public spdlog::sinks::base_sink<std::mutex> {
 public:
     std::vector<std::string> lines() {
         std::lock_guard<std::mutex> lock(mutex_);
         return lines_;
+    }
+    // The time of each write, that of its first line.
+    std::vector<spdlog::log_clock::time_point> writes() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return writes_;
     }
     size_t linesAtLastFlush() {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -39,12 +45,19 @@ protected:
     void sink_it_(const spdlog::details::log_msg& msg) override {
         spdlog::memory_buf_t formatted;
         formatter_->format(msg, formatted);
-        lines_.emplace_back(formatted.data(), formatted.size());
+        writes_.push_back(msg.time);
+        const std::string text(formatted.data(), formatted.size());
+        for (size_t begin = 0; begin < text.size();) {
+            const size_t end = std::min(text.find('\n', begin), text.size() - 1) + 1;
+            lines_.push_back(text.substr(begin, end - begin));
+            begin = end;
+        }
     }
     void flush_() override { linesAtLastFlush_ = lines_.size(); }
 
 private:
     std::vector<std::string> lines_;
+    std::vector<spdlog::log_clock::time_point> writes_;
     size_t linesAtLastFlush_ = 0;
 };
 
@@ -54,14 +67,15 @@ struct Writer {
     std::shared_ptr<LogWriterSink> sink;
     std::shared_ptr<spdlog::logger> logger;
 
-    Writer() {
+    // flushLevel off: only an explicit flush writes, never the writer thread.
+    explicit Writer(spdlog::level::level_enum flushLevel = spdlog::level::info) {
         warnOnly->set_level(spdlog::level::warn);
         sink = std::make_shared<LogWriterSink>(
             std::make_unique<spdlog::pattern_formatter>("[%L] %v", spdlog::pattern_time_type::local, "\n"),
-            std::vector<spdlog::sink_ptr>{all, warnOnly}, spdlog::level::info);
+            std::vector<spdlog::sink_ptr>{all, warnOnly}, flushLevel);
         logger = std::make_shared<spdlog::logger>("writer-test", sink);
         logger->set_level(spdlog::level::debug);
-        logger->flush_on(spdlog::level::info);
+        logger->flush_on(flushLevel);
     }
 };
 
@@ -80,6 +94,44 @@ TEST(LogWriterSinkTest, EachTargetGetsTheWholeLinesOfItsLevelsInOrderAfterAFlush
     EXPECT_EQ(warned.front(), "[W] line 0\n");
     EXPECT_EQ(warned.back(), "[W] line 495\n");
     EXPECT_EQ(writer.all->linesAtLastFlush(), 500u);
+}
+
+// A log_msg as the logger makes it, at a given time.
+void logAt(LogWriterSink& sink, spdlog::log_clock::time_point time, spdlog::level::level_enum level,
+           const std::string& text) {
+    sink.log(spdlog::details::log_msg(time, spdlog::source_loc{}, "writer-test", level, text));
+}
+
+TEST(LogWriterSinkTest, EachTargetGetsAFlushesLinesInOneWrite) {
+    Writer writer(spdlog::level::off);
+    for (int i = 0; i < 80; ++i)
+        writer.logger->log(i % 8 == 0 ? spdlog::level::warn : spdlog::level::debug, "line {}", i);
+    writer.logger->flush();
+    EXPECT_EQ(writer.all->lines().size(), 80u);
+    EXPECT_EQ(writer.all->writes().size(), 1u);
+    EXPECT_EQ(writer.warnOnly->lines().size(), 10u);
+    EXPECT_EQ(writer.warnOnly->writes().size(), 1u);
+}
+
+// A daily file rotates at a whole minute: a write never holds lines of two minutes, and it
+// carries the time of its first line.
+TEST(LogWriterSinkTest, AWriteNeverSpansTwoMinutes) {
+    Writer writer(spdlog::level::off);
+    const spdlog::log_clock::time_point minute{std::chrono::minutes(29000000)};
+    const std::chrono::milliseconds offsets[] = {std::chrono::milliseconds(-1500), std::chrono::milliseconds(-1),
+                                                 std::chrono::milliseconds(0), std::chrono::milliseconds(59999),
+                                                 std::chrono::milliseconds(60000)};
+    for (const auto offset : offsets)
+        logAt(*writer.sink, minute + offset, spdlog::level::warn, "at " + std::to_string(offset.count()));
+    writer.sink->flush();
+    const auto lines = writer.all->lines();
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_EQ(lines[2], "[W] at 0\n");
+    for (const auto& sink : {writer.all, writer.warnOnly}) {
+        const std::vector<spdlog::log_clock::time_point> expected = {minute + offsets[0], minute + offsets[2],
+                                                                     minute + offsets[4]};
+        EXPECT_EQ(sink->writes(), expected);
+    }
 }
 
 TEST(LogWriterSinkTest, ALineOfTheFlushLevelIsFlushedWithoutAnExplicitFlush) {
