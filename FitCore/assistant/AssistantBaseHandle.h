@@ -1,6 +1,7 @@
 #pragma once
 #include "FitCore/assistant/AssistantItem.h"
 #include "FitCore/assistant/AssistantTables.h"
+#include "Tools/Tools/CallDocument.h"
 #include "Tools/Tools/JsonParser.h"
 #include "Tools/Tools/JsonTools.h"
 #include "Tools/Tools/LogService.h"
@@ -118,7 +119,7 @@ void AssistantBaseHandle::changeBands(const spdlog::source_loc& where, const int
 
 template <typename Each>
 void AssistantBaseHandle::forEachListedBand(const int32_t* bands, int bandCount, Each each) {
-    rapidjson::Document params;
+    CallDocument params;
     if (!JsonParser::parse(params, item->params.c_str()) || !params.IsArray()) return;
     for (const auto& element : params.GetArray()) {
         if (!element.IsInt()) continue;

@@ -1,6 +1,7 @@
 #include "FitCore/assistant/AssistantFactory.h"
 
 #include "FitCore/FamilyTable.h"
+#include "Tools/Tools/CallDocument.h"
 #include "Tools/Tools/JsonParser.h"
 #include "Tools/Tools/JsonTools.h"
 #include "Tools/Tools/Log.h"
@@ -19,7 +20,7 @@ AssistantFactory::AssistantFactory(StartUp) {
 
 int AssistantFactory::coreHandle(const char* request, char*& response) {
     ResponseTools::LOG(request ? request : "", "request");
-    rapidjson::Document doc;
+    CallDocument doc;
     if (!JsonParser::parse(doc, request)) {
         LOG_ERROR("Incorrect parameter request");
         return -1;
@@ -37,7 +38,7 @@ int AssistantFactory::coreHandle(const char* request, char*& response) {
 ConfigItemList AssistantFactory::getAssistantList() { return {}; }
 
 bool AssistantFactory::checkParams() {
-    rapidjson::Document doc;
+    CallDocument doc;
     if (!JsonParser::parse(doc, requestText())) {
         LOG_ERROR("Incorrect parameter request");
         return true;

@@ -3,6 +3,7 @@
 #include "FitCore/FamilyTable.h"
 #include "FitCore/curve/CurveBaseHandle.h"
 #include "FitCore/curve/CurveRequestValues.h"
+#include "Tools/Tools/CallDocument.h"
 #include "Tools/Tools/JsonParser.h"
 #include "Tools/Tools/JsonTools.h"
 #include "Tools/Tools/LogService.h"
@@ -34,7 +35,7 @@ int AlgorithmCurveFactory::newFitting(const char* request, char*& response) {
 int AlgorithmCurveFactory::handle(const char* request, char*& response, Flow flow, const char* function) {
     const spdlog::source_loc where{__FILE__, __LINE__, function};
     ResponseTools::LOG(request ? request : "", "request");
-    rapidjson::Document doc;
+    CallDocument doc;
     if (!JsonParser::parse(doc, request)) {
         LogService::logText(where, spdlog::level::err, "Incorrect parameter request");
         return -1;
@@ -53,7 +54,7 @@ int AlgorithmCurveFactory::handle(const char* request, char*& response, Flow flo
 }
 
 int AlgorithmCurveFactory::runFlow(CurveBaseHandle& curve, Flow flow, const char* request, char*& response) {
-    rapidjson::Document body;
+    CallDocument body;
     body.SetObject();
     const int result = flow == Flow::curve ? curve.curveData(request, body) : curve.newFitting(request, body);
     if (result != 0) return result;

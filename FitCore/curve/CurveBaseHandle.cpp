@@ -4,6 +4,7 @@
 
 #include "FitCore/Data/AlgorithmDataHelper.h"
 #include "FitCore/curve/CurveRequestValues.h"
+#include "Tools/Tools/CallDocument.h"
 #include "Tools/Tools/JsonParser.h"
 #include "Tools/Tools/JsonTools.h"
 #include "Tools/Tools/Log.h"
@@ -84,7 +85,7 @@ int CurveBaseHandle::newFitting(const char* request, rapidjson::Document& body) 
 }
 
 bool CurveBaseHandle::checkCurveData(const char* request, CurveData& data) {
-    rapidjson::Document doc;
+    CallDocument doc;
     // A root that is not an object parses, and then lacks every member.
     if (!JsonParser::parse(doc, request)) {
         LOG_ERROR("Incorrect parameter request");
@@ -174,7 +175,7 @@ bool CurveBaseHandle::checkCurveData(const char* request, CurveData& data) {
 }
 
 bool CurveBaseHandle::checkNewFittingData(const char* request, CurveData& data) {
-    rapidjson::Document doc;
+    CallDocument doc;
     // A root that is not an object parses, and then lacks every member.
     if (!JsonParser::parse(doc, request)) {
         LOG_ERROR("Incorrect parameter request");

@@ -2,6 +2,7 @@
 
 #include "FitCore/Data/AlgorithmDataHelper.h"
 #include "FitCore/Dll/NL2LibraryHelper.h"
+#include "Tools/Tools/CallDocument.h"
 #include "Tools/Tools/JsonParser.h"
 #include "Tools/Tools/JsonTools.h"
 #include "Tools/Tools/Log.h"
@@ -116,7 +117,7 @@ void FormulaNalNL2::curveData(const char* request, char*& response) {
 }
 
 int FormulaNalNL2::initCurveParam(const char* request, Nl2Request& record) {
-    rapidjson::Document doc;
+    CallDocument doc;
     if (!JsonParser::parse(doc, request)) return -1;
     for (const char* key : kRequiredKeys) {
         if (!given(doc, key)) {

@@ -1,5 +1,6 @@
 #include "Tools/Tools/ResponseTools.h"
 
+#include "Tools/Tools/CallDocument.h"
 #include "Tools/Tools/JsonParser.h"
 #include "Tools/Tools/JsonTools.h"
 #include "Tools/Tools/Log.h"
@@ -22,7 +23,7 @@ enum class Order { MsgBody, BodyMsg };
 // Builds {"code","msg","body"} (or code, body, msg) and returns its compact text, valid
 // UTF-8 even when the body holds raw device bytes.
 std::string envelope(int code, const char* msg, Value& body, Order order) {
-    Document doc;
+    CallDocument doc;
     doc.SetObject();
     auto& a = doc.GetAllocator();
     doc.AddMember("code", code, a);
@@ -103,7 +104,7 @@ void ResponseTools::ErrorServices(char*& out, const char*) {
 }
 
 void ResponseTools::ErrorBLE(char*& out, const char* deviceText) {
-    Document parsed;
+    CallDocument parsed;
     std::string text;
     if (deviceText && JsonParser::parse(parsed, deviceText)) {
         Value body(parsed, parsed.GetAllocator());

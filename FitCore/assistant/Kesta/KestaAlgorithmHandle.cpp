@@ -3,6 +3,7 @@
 #include "FitCore/curve/Kesta/AlgorithmCurve.h"
 #include "Tools/Protocol/ChipType.h"
 #include "Tools/Protocol/Utils/TransferHelper.h"
+#include "Tools/Tools/CallDocument.h"
 #include "Tools/Tools/JsonParser.h"
 #include "Tools/Tools/JsonTools.h"
 
@@ -28,7 +29,7 @@ void KestaAlgorithmHandle::coreHandle() {
     if (!configuration) throw std::logic_error("the work item holds no Kesta configuration");
     const std::string request = curveRequest(*item, *configuration);
 
-    rapidjson::Document body;
+    CallDocument body;
     body.SetObject();
     Algorithm::Kesta::AlgorithmCurve curve;
     if (curve.curveData(request.c_str(), body) == 0) takeAnswer(*item, body);
@@ -36,7 +37,7 @@ void KestaAlgorithmHandle::coreHandle() {
 }
 
 std::string KestaAlgorithmHandle::curveRequest(const AssistantItem& item, protocol::Kesta::ModeConf& conf) {
-    rapidjson::Document request;
+    CallDocument request;
     request.SetObject();
     auto& a = request.GetAllocator();
     request.AddMember("assistantId", rapidjson::Value(static_cast<int64_t>(item.assistantId)), a);
@@ -44,7 +45,7 @@ std::string KestaAlgorithmHandle::curveRequest(const AssistantItem& item, protoc
     request.AddMember("mode", item.mode, a);
     request.AddMember("model", rapidjson::Value(item.model.c_str(), static_cast<SizeType>(item.model.size()), a), a);
 
-    rapidjson::Document cfg;
+    CallDocument cfg;
     TransferHelper::KestaModeToJson(conf, cfg, true);
     request.AddMember("cfg", rapidjson::Value(cfg, a), a);
 
@@ -64,7 +65,7 @@ std::string KestaAlgorithmHandle::curveRequest(const AssistantItem& item, protoc
 
 bool KestaAlgorithmHandle::requestedChanges(const std::string& params, const std::string& val,
                                             double (&data)[kRows][kBandListSize]) {
-    rapidjson::Document rows;
+    CallDocument rows;
     if (!JsonParser::parse(rows, params.c_str()) || !rows.IsArray() || rows.Empty()) return false;
     // Rows beyond the third and entries beyond the list's length have no place in the request.
     int32_t bands[kRows][kBandListSize] = {};
@@ -85,7 +86,7 @@ bool KestaAlgorithmHandle::requestedChanges(const std::string& params, const std
         std::copy_n(bands[0], lastRowSize, bands[2]);
     }
 
-    rapidjson::Document steps;
+    CallDocument steps;
     if (!JsonParser::parse(steps, val.c_str()) || !steps.IsArray()) return false;
     int32_t step[kRows] = {};
     for (SizeType k = 0; k < limitedSize(steps, kRows); ++k) {

@@ -11,6 +11,7 @@
 #include "FitCore/assistant/Kesta/KestaOGHandle.h"
 #include "Tools/Protocol/ChipType.h"
 #include "Tools/Protocol/Utils/TransferHelper.h"
+#include "Tools/Tools/CallDocument.h"
 #include "Tools/Tools/JsonParser.h"
 #include "Tools/Tools/JsonTools.h"
 #include "Tools/Tools/Log.h"
@@ -35,7 +36,7 @@ constexpr Table::Entry kHandles[] = {
 ConfigItemList KestaAssistantFactory::getAssistantList() { return DataHelper::getInstance()->getKestaAssistantList(); }
 
 int KestaAssistantFactory::load() {
-    rapidjson::Document doc;
+    CallDocument doc;
     if (!JsonParser::parse(doc, requestText())) {
         LOG_ERROR("Incorrect parameter request");
         return 1;
@@ -58,10 +59,10 @@ void KestaAssistantFactory::itemHandle(AssistantItem& item) {
 }
 
 void KestaAssistantFactory::toResponse(char*& response) {
-    rapidjson::Document body;
+    CallDocument body;
     body.SetObject();
     auto& a = body.GetAllocator();
-    rapidjson::Document cfg;
+    CallDocument cfg;
     TransferHelper::KestaModeToJson(record, cfg, false);
     body.AddMember("cfg", rapidjson::Value(cfg, a), a);
     body.AddMember("protocolIndexs", protocolIndexsToJson(protocolIndexs, a), a);

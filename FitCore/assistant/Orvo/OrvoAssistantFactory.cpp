@@ -8,6 +8,7 @@
 #include "FitCore/assistant/Orvo/OrvoOGHandle.h"
 #include "Tools/Protocol/ChipType.h"
 #include "Tools/Protocol/Utils/TransferHelper.h"
+#include "Tools/Tools/CallDocument.h"
 #include "Tools/Tools/JsonParser.h"
 #include "Tools/Tools/JsonTools.h"
 #include "Tools/Tools/ResponseTools.h"
@@ -28,7 +29,7 @@ constexpr Table::Entry kHandles[] = {
 
 int OrvoAssistantFactory::load() {
     if (checkParams()) return 1;
-    rapidjson::Document doc;
+    CallDocument doc;
     JsonParser::parse(doc, requestText());
     if (TransferHelper::CheckOrvoData(doc) != 0) return 1;
     channel = JsonTools::getIntValue(doc, "channel");
@@ -42,7 +43,7 @@ int OrvoAssistantFactory::load() {
 void OrvoAssistantFactory::itemHandle(AssistantItem& item) { AssistantRuleTable(kHandles).apply(item, record); }
 
 void OrvoAssistantFactory::toResponse(char*& response) {
-    rapidjson::Document body;
+    CallDocument body;
     TransferHelper::OrvoModeToJson(record, body, true);
     ResponseTools::Success(body, response);
 }

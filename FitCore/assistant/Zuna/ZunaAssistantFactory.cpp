@@ -13,6 +13,7 @@
 #include "FitCore/assistant/Zuna/ZunaURHandle.h"
 #include "Tools/Protocol/ChipType.h"
 #include "Tools/Protocol/Utils/TransferHelper.h"
+#include "Tools/Tools/CallDocument.h"
 #include "Tools/Tools/JsonParser.h"
 #include "Tools/Tools/JsonTools.h"
 #include "Tools/Tools/Log.h"
@@ -37,7 +38,7 @@ ConfigItemList ZunaAssistantFactory::getAssistantList() { return DataHelper::get
 
 int ZunaAssistantFactory::load() {
     if (checkParams()) return 1;
-    rapidjson::Document doc;
+    CallDocument doc;
     JsonParser::parse(doc, requestText());
     try {
         mode = JsonTools::getIntValue(doc, "mode");
@@ -60,11 +61,11 @@ void ZunaAssistantFactory::itemHandle(AssistantItem& item) {
 }
 
 void ZunaAssistantFactory::toResponse(char*& response) {
-    rapidjson::Document body;
+    CallDocument body;
     body.SetObject();
     auto& a = body.GetAllocator();
     body.AddMember("protocolIndexs", protocolIndexsToJson(protocolIndexs, a), a);
-    rapidjson::Document cfg;
+    CallDocument cfg;
     TransferHelper::ZunaConfigToJson(record, cfg);
     body.AddMember("cfg", rapidjson::Value(cfg, a), a);
     ResponseTools::Success(body, response);

@@ -5,6 +5,7 @@
 #include "FitCore/curve/Kesta/KestaKernels.h"
 #include "Tools/Protocol/ChipType.h"
 #include "Tools/Protocol/Utils/TransferHelper.h"
+#include "Tools/Tools/CallDocument.h"
 #include "Tools/Tools/JsonParser.h"
 #include "Tools/Tools/JsonTools.h"
 #include "Tools/Tools/Log.h"
@@ -121,7 +122,7 @@ void AlgorithmCurve::initNewFittingConfig(CurveData& data) {
 
 int AlgorithmCurve::initCurveParam(const char* request, CurveData& data) {
     KestaCurveData& d = kesta(data);
-    rapidjson::Document doc;
+    CallDocument doc;
     if (!JsonParser::parse(doc, request) || !doc.IsObject()) {
         LOG_ERROR("Incorrect parameter request");
         return 1;

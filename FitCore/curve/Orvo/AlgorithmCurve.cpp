@@ -5,6 +5,7 @@
 #include "FitCore/curve/Orvo/OrvoKernels.h"
 #include "Tools/Protocol/ChipType.h"
 #include "Tools/Protocol/Utils/TransferHelper.h"
+#include "Tools/Tools/CallDocument.h"
 #include "Tools/Tools/JsonParser.h"
 #include "Tools/Tools/Log.h"
 
@@ -114,7 +115,7 @@ void AlgorithmCurve::initNewFittingConfig(CurveData& data) {
 
 int AlgorithmCurve::initCurveParam(const char* request, CurveData& data) {
     OrvoCurveData& d = orvo(data);
-    rapidjson::Document doc;
+    CallDocument doc;
     if (!JsonParser::parse(doc, request) || !doc.IsObject()) {
         LOG_ERROR("Incorrect parameter request");
         return 1;

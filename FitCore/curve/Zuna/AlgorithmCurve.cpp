@@ -4,6 +4,7 @@
 #include "FitCore/curve/Zuna/ZunaKernels.h"
 #include "Tools/Protocol/ChipType.h"
 #include "Tools/Protocol/Utils/TransferHelper.h"
+#include "Tools/Tools/CallDocument.h"
 #include "Tools/Tools/JsonParser.h"
 #include "Tools/Tools/JsonTools.h"
 #include "Tools/Tools/Log.h"
@@ -93,7 +94,7 @@ void AlgorithmCurve::initNewFittingConfig(CurveData&) {}
 
 int AlgorithmCurve::initCurveParam(const char* request, CurveData& data) {
     ZunaCurveData& d = zuna(data);
-    rapidjson::Document doc;
+    CallDocument doc;
     if (!JsonParser::parse(doc, request) || !doc.IsObject()) {
         LOG_ERROR("Incorrect parameter request");
         return 1;
@@ -110,7 +111,7 @@ int AlgorithmCurve::initCurveParam(const char* request, CurveData& data) {
 
 void AlgorithmCurve::loadProgramParams(CurveData& data) {
     ZunaCurveData& d = zuna(data);
-    rapidjson::Document cfg;
+    CallDocument cfg;
     TransferHelper::ZunaConfigToJson(d.config, cfg);
     const rapidjson::Value* program = programOf(cfg, d.mode);
     if (!program) throw std::out_of_range("Zuna program outside the configuration");

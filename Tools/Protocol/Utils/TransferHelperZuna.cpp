@@ -1,6 +1,7 @@
 #include "Tools/Protocol/Utils/TransferHelper.h"
 
 #include "Tools/Protocol/Utils/CfgReader.h"
+#include "Tools/Tools/CallDocument.h"
 #include "Tools/Tools/JsonParser.h"
 #include "Tools/Tools/Log.h"
 
@@ -211,7 +212,7 @@ void TransferHelper::ZunaConfigToJson(const stHearAidConfig& c, Document& out) {
 
 int TransferHelper::JsonToZunaConfig(const char* requestText, stHearAidConfig& out) {
     // A text that does not parse would zero the header and still count as converted.
-    rapidjson::Document request;
+    CallDocument request;
     if (!JsonParser::parse(request, requestText)) return 1;
     CfgReader read;
     const Value& cfg = read.cfg(request);
