@@ -10,7 +10,6 @@
 #include <rapidjson/stringbuffer.h>
 
 #include <climits>
-#include <fstream>
 #include <sstream>
 
 namespace {
@@ -31,11 +30,9 @@ bool parseArray(const std::string& text, rapidjson::Document& doc) {
 }
 
 bool readArray(const std::string& path, rapidjson::Document& doc) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in.is_open()) return false;
-    std::ostringstream text;
-    text << in.rdbuf();
-    return parseArray(joinLines(text.str()), doc);
+    std::string text;
+    if (ConfigFile::read(path, text) != ConfigFile::Read::Done) return false;
+    return parseArray(joinLines(text), doc);
 }
 
 // A fraction is cut toward zero; values beyond the 64-bit range are held at its ends.

@@ -1,7 +1,10 @@
 #include "Tools/Data/ConfigFile.h"
 
+#include "Tools/Tools/Log.h"
+
 #include <cerrno>
 #include <cstdio>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -77,24 +80,6 @@ bool writeAll(int fd, const std::string& text) {
     return true;
 }
 
-// false when the file cannot be read; exists false (and true returned) when there is none.
-bool readAll(const std::string& path, std::string& text, bool& exists) {
-    Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (fd.get() < 0) {
-        exists = false;
-        return errno == ENOENT;
-    }
-    exists = true;
-    char chunk[8192];
-    for (;;) {
-        const ssize_t n = ::read(fd.get(), chunk, sizeof chunk);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return false;
-        if (n == 0) return true;
-        text.append(chunk, static_cast<size_t>(n));
-    }
-}
-
 // The new file keeps the old one's permissions (mkstemp makes it private).
 mode_t modeFor(const std::string& path) {
     struct stat old {};
@@ -102,8 +87,33 @@ mode_t modeFor(const std::string& path) {
     return 0644;
 }
 
+std::string temporaryPrefix(const std::string& path) { return "." + nameOf(path) + "."; }
+
+bool isTemporaryName(const std::string& entry, const std::string& prefix) {
+    static constexpr size_t suffixLength = 6; // the "XXXXXX" of mkostemp
+    return entry.size() == prefix.size() + suffixLength && entry.compare(0, prefix.size(), prefix) == 0;
+}
+
+// Under the lock: every writer holds it while its temporary exists, so a temporary seen now
+// belongs to a writer that died before renaming it.
+void removeStaleTemporaries(int folder, const std::string& path) {
+    const int listing = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listing < 0) return;
+    DIR* dir = ::fdopendir(listing);
+    if (!dir) {
+        ::close(listing);
+        return;
+    }
+    const std::string prefix = temporaryPrefix(path);
+    while (const dirent* entry = ::readdir(dir)) {
+        if (isTemporaryName(entry->d_name, prefix)) ::unlinkat(folder, entry->d_name, 0);
+    }
+    ::closedir(dir);
+}
+
 bool replaceIn(int folder, const std::string& path, const std::string& text) {
-    std::string name = folderOf(path) + "/." + nameOf(path) + ".XXXXXX";
+    removeStaleTemporaries(folder, path);
+    std::string name = folderOf(path) + "/" + temporaryPrefix(path) + "XXXXXX";
     std::vector<char> temporary(name.begin(), name.end());
     temporary.push_back('\0');
     Descriptor fd(::mkostemp(temporary.data(), O_CLOEXEC));
@@ -121,14 +131,52 @@ bool replaceIn(int folder, const std::string& path, const std::string& text) {
 
 } // namespace
 
+ConfigFile::Read ConfigFile::read(const std::string& path, std::string& text) {
+    text.clear();
+    // Non-blocking, so that a FIFO in the file's place cannot hold the open.
+    Descriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (fd.get() < 0) {
+        if (errno == ENOENT) return Read::Missing;
+        LOG_WARN("{} cannot be opened and is not read", path);
+        return Read::Refused;
+    }
+    struct stat info {};
+    if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        LOG_WARN("{} is not a regular file and is not read", path);
+        return Read::Refused;
+    }
+    if (static_cast<unsigned long long>(info.st_size) > sizeLimitBytes) {
+        LOG_WARN("{} is larger than {} bytes and is not read", path, sizeLimitBytes);
+        return Read::Refused;
+    }
+    char chunk[8192];
+    for (;;) {
+        const ssize_t n = ::read(fd.get(), chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            LOG_WARN("{} cannot be read", path);
+            text.clear();
+            return Read::Refused;
+        }
+        if (n == 0) return Read::Done;
+        // A file that grows while it is read is held to the same limit.
+        if (text.size() + static_cast<size_t>(n) > sizeLimitBytes) {
+            LOG_WARN("{} is larger than {} bytes and is not read", path, sizeLimitBytes);
+            text.clear();
+            return Read::Refused;
+        }
+        text.append(chunk, static_cast<size_t>(n));
+    }
+}
+
 bool ConfigFile::update(const std::string& path, const Change& change) {
     FolderLock lock(folderOf(path));
     if (!lock.locked()) return false;
     std::string current;
-    bool exists = false;
-    if (!readAll(path, current, exists)) return false;
+    const Read read = ConfigFile::read(path, current);
+    if (read == Read::Refused) return false;
     std::string next;
-    if (!change(current, exists, next)) return false;
+    if (!change(current, read == Read::Done, next)) return false;
     return replaceIn(lock.folder(), path, next);
 }
 

@@ -1,5 +1,6 @@
 // The file-backed key store: what it reads back, what it writes, and spoilt files.
 #include "Tools/Data/GlobalConfig.h"
+#include "tests/support/BackgroundProgram.h"
 #include "tests/support/TestFolder.h"
 
 #include <gtest/gtest.h>
@@ -106,6 +107,43 @@ TEST_F(GlobalConfigConcurrencyTest, ChangesFromSeveralThreadsKeepTheFileWhole) {
     store().load();
     for (int t = 0; t < 4; ++t)
         EXPECT_EQ(store().getValue(("key" + std::to_string(t)).c_str()), 49);
+}
+
+// Another process changes the file meanwhile: neither this process's changes nor the other
+// one's end undo what the other wrote.
+class GlobalConfigProcessTest : public GlobalConfigTest {
+protected:
+    std::unique_ptr<BackgroundProgram> other(const std::vector<std::string>& changes = {}) {
+        std::vector<std::string> arguments = {VARNELO_KEY_STORE_PROCESS, folder_->path().string()};
+        arguments.insert(arguments.end(), changes.begin(), changes.end());
+        auto program = std::make_unique<BackgroundProgram>(arguments);
+        EXPECT_EQ(program->firstLine(), "ready");
+        return program;
+    }
+};
+
+TEST_F(GlobalConfigProcessTest, EachChangeKeepsTheOtherProcesssKeys) {
+    store().setValue("mine", 1);
+    auto program = other({"theirs=7"});
+    store().setValue("interruptTime", 5);
+    store().removeValue("mine");
+    program.reset(); // the other process ends
+    store().load();
+    EXPECT_EQ(store().getValue("theirs"), 7);
+    EXPECT_EQ(store().getValue("interruptTime"), 5);
+    EXPECT_EQ(store().getValue("mine"), -1);
+}
+
+TEST_F(GlobalConfigProcessTest, AProcessThatChangedNothingWritesNothingAtItsEnd) {
+    auto reader = other();
+    EXPECT_FALSE(fs::exists("conf/config.json"));
+    store().setValue("interruptTime", 5);
+    const std::string written = fileText();
+    reader.reset();
+    EXPECT_EQ(fileText(), written);
+    store().removeValue("interruptTime");
+    other().reset();
+    EXPECT_EQ(fileText(), "{}\r\n");
 }
 
 } // namespace
