@@ -29,27 +29,14 @@ std::atomic<uint32_t> downloadLimit{HttpFactory::defaultDownloadLimitMs};
 std::atomic<size_t> scriptLimit{HttpFactory::defaultScriptLimitBytes};
 std::atomic<uint16_t> port{HttpFactory::defaultServerPort};
 
-bool isUnreserved(unsigned char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
-           c == '_' || c == '~';
-}
+// Poco::URI::encode keeps the unreserved characters and these, unless told otherwise:
+// everything but the unreserved ones is escaped, "/" included, so that a name can neither
+// leave the script folder nor add a query, a fragment or a header.
+constexpr const char* escapedAlso = "!#$&'()*+,/:;=?@[]";
 
-// Everything but the unreserved characters is escaped, "/" included, so that a name can
-// neither leave the script folder nor add a query, a fragment or a header.
-std::string encodePathSegment(const std::string& text) {
-    static constexpr char hexDigits[] = "0123456789ABCDEF";
-    std::string encoded;
-    encoded.reserve(text.size());
-    for (const unsigned char c : text) {
-        if (isUnreserved(c)) {
-            encoded.push_back(static_cast<char>(c));
-        } else {
-            encoded.push_back('%');
-            encoded.push_back(hexDigits[c >> 4]);
-            encoded.push_back(hexDigits[c & 0x0F]);
-        }
-    }
-    return encoded;
+void tooSlow() {
+    LOG_WARN("Sql Content took longer than {}ms", HttpFactory::downloadLimitMs());
+    LOG_ERROR("{}", downloadFailed);
 }
 
 } // namespace
@@ -69,7 +56,9 @@ void HttpFactory::setServerPort(uint16_t value) { port.store(value); }
 uint16_t HttpFactory::serverPort() { return port.load(); }
 
 std::string HttpFactory::requestTarget(const char* name) {
-    return std::string(scriptFolder) + encodePathSegment(name ? name : "") + scriptSuffix;
+    std::string segment;
+    Poco::URI::encode(name ? name : "", escapedAlso, segment);
+    return std::string(scriptFolder) + segment + scriptSuffix;
 }
 
 std::optional<std::string> HttpFactory::clientVersionSql(const char* name, std::string* refusal) {
@@ -78,6 +67,7 @@ std::optional<std::string> HttpFactory::clientVersionSql(const char* name, std::
         // Poco::URI decodes its path again, so it serves for host and port only.
         const std::string target = requestTarget(name);
         const Poco::URI uri("http://" + std::string(serverHost) + ":" + std::to_string(serverPort()) + target);
+        // One limit for the whole exchange, from the connect to the last byte of the body.
         const auto deadline = ScriptSession::Clock::now() + std::chrono::milliseconds(downloadLimitMs());
         ScriptSession session(uri.getHost(), uri.getPort(),
                               Poco::Timespan(static_cast<Poco::Timespan::TimeDiff>(receiveTimeoutMs()) * 1000),
@@ -86,16 +76,30 @@ std::optional<std::string> HttpFactory::clientVersionSql(const char* name, std::
         Poco::Net::HTMLForm form;
         Poco::Net::HTTPRequest request(Poco::Net::HTTPRequest::HTTP_GET, target, Poco::Net::HTTPMessage::HTTP_1_1);
         form.prepareSubmit(request, 0);
+        if (!session.armNextWait()) {
+            tooSlow();
+            return std::nullopt;
+        }
         std::ostream& requestStream = session.sendRequest(request);
         form.write(requestStream);
+        // HTTPClientSession sends the buffered request when it receives the answer itself.
+        requestStream.flush();
 
         Poco::Net::HTTPResponse response;
-        if (!session.armNextWait()) {
-            LOG_WARN("Sql Content took longer than {}ms", downloadLimitMs());
+        switch (session.receiveHead(response)) {
+        case ScriptSession::Head::Received:
+            break;
+        case ScriptSession::Head::TooSlow:
+            tooSlow();
+            return std::nullopt;
+        case ScriptSession::Head::Malformed:
+            LOG_WARN("Sql Content answer is not well-formed HTTP");
+            LOG_ERROR("{}", downloadFailed);
+            return std::nullopt;
+        case ScriptSession::Head::Cut:
             LOG_ERROR("{}", downloadFailed);
             return std::nullopt;
         }
-        session.receiveResponse(response);
         if (response.getStatus() != Poco::Net::HTTPResponse::HTTP_OK) {
             LOG_ERROR("Sql Content get failed-{}...", static_cast<int>(response.getStatus()));
             return std::nullopt;
@@ -109,8 +113,7 @@ std::optional<std::string> HttpFactory::clientVersionSql(const char* name, std::
             LOG_ERROR("{}", downloadFailed);
             return std::nullopt;
         case ScriptSession::Body::TooSlow:
-            LOG_WARN("Sql Content took longer than {}ms", downloadLimitMs());
-            LOG_ERROR("{}", downloadFailed);
+            tooSlow();
             return std::nullopt;
         case ScriptSession::Body::Cut:
             // Never run part of a script.
@@ -126,10 +129,9 @@ std::optional<std::string> HttpFactory::clientVersionSql(const char* name, std::
         std::string script = utf8ToAnsi(text);
         LOG_INFO("Sql :{}", script);
         return script;
-    } catch (const Poco::IOException&) {
-        // Poco::Net::NetException and the socket layer's other I/O failures.
-        LOG_ERROR("{}", downloadFailed);
-    } catch (const Poco::TimeoutException&) {
+    } catch (const Poco::Exception&) {
+        // The socket layer's failures and time-outs, and anything the answer holds that
+        // does not parse: all of them a download that failed.
         LOG_ERROR("{}", downloadFailed);
     }
     return std::nullopt;

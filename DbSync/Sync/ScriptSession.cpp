@@ -2,14 +2,65 @@
 
 #include <Poco/Exception.h>
 #include <Poco/NumberParser.h>
+#include <Poco/String.h>
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
 // Chunk-size lines and trailers are short; a longer one is not HTTP.
 constexpr size_t lineLimitBytes = 4096;
 constexpr size_t readPieceBytes = 8192;
+constexpr size_t headFieldLimit = 100;
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+bool isTokenCharacter(char c) {
+    static constexpr const char* marks = "!#$%&'*+-.^_`|~";
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || isDigit(c) ||
+           (c != '\0' && std::strchr(marks, c) != nullptr);
+}
+
+// "HTTP/1.<d> <3 digits> <reason>"
+bool parseStatusLine(const std::string& line, Poco::Net::HTTPResponse& response) {
+    if (line.size() < 12 || line.compare(0, 7, "HTTP/1.") != 0 || !isDigit(line[7]) || line[8] != ' ' ||
+        !isDigit(line[9]) || !isDigit(line[10]) || !isDigit(line[11]) || (line.size() > 12 && line[12] != ' ')) {
+        return false;
+    }
+    response.setVersion(line.substr(0, 8));
+    const int status = (line[9] - '0') * 100 + (line[10] - '0') * 10 + (line[11] - '0');
+    response.setStatusAndReason(static_cast<Poco::Net::HTTPResponse::HTTPStatus>(status),
+                                line.size() > 13 ? line.substr(13) : std::string());
+    return true;
+}
+
+std::string trimmed(const std::string& text) {
+    const auto first = text.find_first_not_of(" \t");
+    if (first == std::string::npos) return {};
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+// "<token>:<value>"; a Content-Length must be one number that fits, the same each time.
+bool addField(const std::string& line, Poco::Net::HTTPResponse& response) {
+    const auto colon = line.find(':');
+    if (colon == 0 || colon == std::string::npos) return false;
+    const std::string name = line.substr(0, colon);
+    for (const char c : name) {
+        if (!isTokenCharacter(c)) return false;
+    }
+    const std::string value = trimmed(line.substr(colon + 1));
+    if (Poco::icompare(name, Poco::Net::HTTPMessage::CONTENT_LENGTH) == 0) {
+        Poco::Int64 length = 0;
+        if (value.empty() || value.find_first_not_of("0123456789") != std::string::npos ||
+            !Poco::NumberParser::tryParse64(value, length)) {
+            return false;
+        }
+        if (response.has(name) && response.get(name) != value) return false;
+    }
+    response.add(name, value);
+    return true;
+}
 
 } // namespace
 
@@ -26,7 +77,12 @@ bool ScriptSession::armNextWait() {
         return false;
     }
     const Poco::Timespan wait = std::min<Poco::Timespan::TimeDiff>(perRead_.totalMicroseconds(), left);
-    if (connected()) socket().setReceiveTimeout(wait);
+    if (connected()) {
+        socket().setReceiveTimeout(wait);
+    } else {
+        // The connect and the request's sending keep to the deadline too.
+        setTimeout(wait, wait, wait);
+    }
     return true;
 }
 
@@ -34,6 +90,30 @@ bool ScriptSession::pastDeadline() {
     // The last wait was cut to what was left of the whole download.
     if (Clock::now() + std::chrono::milliseconds(5) >= deadline_) late_ = true;
     return late_;
+}
+
+ScriptSession::Head ScriptSession::receiveHead(Poco::Net::HTTPResponse& response) {
+    late_ = false;
+    for (;;) {
+        const Head head = readHeadOnce(response);
+        // An interim answer is followed by the real one.
+        if (head != Head::Received || response.getStatus() != Poco::Net::HTTPResponse::HTTP_CONTINUE) return head;
+    }
+}
+
+ScriptSession::Head ScriptSession::readHeadOnce(Poco::Net::HTTPResponse& response) {
+    response.clear();
+    std::string line;
+    if (!readLine(line)) return late_ ? Head::TooSlow : Head::Cut;
+    if (!parseStatusLine(line, response)) return Head::Malformed;
+    for (size_t fields = 0;; ++fields) {
+        if (!readLine(line)) return late_ ? Head::TooSlow : Head::Cut;
+        if (line.empty()) return Head::Received;
+        // Folded lines are obsolete, and so many fields are not an answer of this server.
+        if (fields >= headFieldLimit || line[0] == ' ' || line[0] == '\t' || !addField(line, response)) {
+            return Head::Malformed;
+        }
+    }
 }
 
 ScriptSession::Body ScriptSession::readBody(const Poco::Net::HTTPResponse& response, size_t limitBytes,

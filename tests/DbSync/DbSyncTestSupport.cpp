@@ -5,7 +5,9 @@
 #include "DbSync/Sync/SqliteHelper.h"
 #include "Tools/Tools/LogService.h"
 
+#include <Poco/Net/NetException.h>
 #include <Poco/Net/ServerSocket.h>
+#include <Poco/Net/StreamSocket.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -133,9 +135,21 @@ size_t count(const std::string& text, const std::string& part) {
 LocalServer::LocalServer() : ScriptServer(0) { HttpFactory::setServerPort(port()); }
 LocalServer::~LocalServer() { HttpFactory::setServerPort(HttpFactory::defaultServerPort); }
 
-unsigned short freePort() {
-    Poco::Net::ServerSocket socket(Poco::Net::SocketAddress(ScriptServer::host, 0));
-    return socket.address().port();
+unsigned short closedPort() {
+    for (;;) {
+        unsigned short port = 0;
+        {
+            Poco::Net::ServerSocket socket(Poco::Net::SocketAddress(ScriptServer::host, 0));
+            port = socket.address().port();
+        }
+        try {
+            Poco::Net::StreamSocket probe;
+            probe.connect(Poco::Net::SocketAddress(ScriptServer::host, port), Poco::Timespan(1, 0));
+        } catch (const Poco::Net::ConnectionRefusedException&) {
+            return port;
+        }
+        // Taken by another program meanwhile: try another.
+    }
 }
 
 namespace {

@@ -39,8 +39,8 @@ public:
     ~LocalServer();
 };
 
-// A loopback port on which nothing listens.
-unsigned short freePort();
+// A loopback port on which nothing listens: just found free, and refusing a connect.
+unsigned short closedPort();
 
 // Every test starts without a database and with the library's default limits and port.
 class Fixture : public ::testing::Test {

@@ -17,9 +17,9 @@ std::string header(const RecordedRequest& request, const std::string& name) {
     return "<absent>";
 }
 
-// The one download that proves the library's own port.
+// The library's own port is proved by the C export's test.
 TEST_F(DownloadTest, FetchesTheNamedScriptWithAPlainGet) {
-    ScriptServer server(ScriptServer::fixedPort);
+    LocalServer server;
     server.serve("users", ScriptReply{200, "CREATE TABLE users(id)"});
     EXPECT_EQ(sync("users"), success);
     EXPECT_EQ(dump(), "users=");
@@ -30,7 +30,7 @@ TEST_F(DownloadTest, FetchesTheNamedScriptWithAPlainGet) {
     // The empty form adds its empty query.
     EXPECT_EQ(requests[0].uri, "/varnelo/sql/users.sql?");
     EXPECT_EQ(requests[0].version, "HTTP/1.1");
-    EXPECT_EQ(header(requests[0], "Host"), "127.0.0.1:18082");
+    EXPECT_EQ(header(requests[0], "Host"), "127.0.0.1:" + std::to_string(server.port()));
     EXPECT_EQ(header(requests[0], "Content-Length"), "<absent>");
 }
 
@@ -109,7 +109,7 @@ TEST_F(DownloadTest, AFailedDownloadRunsNothingAndAnswers9999) {
                 server = std::make_unique<LocalServer>();
                 server->serve("script", c.reply);
             } else {
-                HttpFactory::setServerPort(freePort());
+                HttpFactory::setServerPort(closedPort());
             }
             EXPECT_EQ(sync("script"), downloadFailed);
         }

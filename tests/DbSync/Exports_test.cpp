@@ -2,11 +2,16 @@
 #include "DbSyncTestSupport.h"
 #include "ScriptServer.h"
 
+#include "DbSync/Sync/HttpFactory.h"
+
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+
+extern "C" void dataSyn(const char* name, char*& response);
 
 namespace {
 
@@ -40,10 +45,17 @@ TEST_F(DbSyncExportTest, ShowsOnlyTheExports) {
     EXPECT_EQ(dlsym(library_, "_ZN13ResponseTools5ErrorERPcPKc"), nullptr);
 }
 
+// The one test that needs 127.0.0.1:18082: the built library knows no other address.
 TEST_F(DbSyncExportTest, TheCExportSynchronisesTheDatabase) {
     const std::string script = fixture("clientVersion.sql");
     ASSERT_FALSE(script.empty());
-    ScriptServer server(ScriptServer::fixedPort);
+    std::unique_ptr<ScriptServer> held;
+    try {
+        held = std::make_unique<ScriptServer>(ScriptServer::fixedPort);
+    } catch (const std::exception& e) {
+        FAIL() << e.what();
+    }
+    ScriptServer& server = *held;
     server.serve("clientVersion", ScriptReply{200, script, ScriptReply::Shape::Chunked});
 
     auto dataSyn = reinterpret_cast<Export>(dlsym(library_, "dataSyn"));
@@ -57,14 +69,17 @@ TEST_F(DbSyncExportTest, TheCExportSynchronisesTheDatabase) {
     EXPECT_EQ(dump(), "audiogram_kind=1,air conduction|2,bone conduction|3,UCL \xe4\xb8\x8d\xe9\x80\x82\xe9\x98\x88;"
                       "client_version=1,2.4.1,H\xc3\xb6rtest \xc3\xbc"
                       "berarbeitet");
-    EXPECT_EQ(server.requests().size(), 1u);
+    const auto requests = server.requests();
+    ASSERT_EQ(requests.size(), 1u);
+    const auto host = std::find_if(requests[0].headers.begin(), requests[0].headers.end(),
+                                   [](const auto& field) { return field.first == "Host"; });
+    ASSERT_NE(host, requests[0].headers.end());
+    EXPECT_EQ(host->second, "127.0.0.1:18082");
 }
 
+// The C twin as built into this program, pointed at a port that nothing listens on.
 TEST_F(DbSyncExportTest, AnUnreachableServerAnswers9999) {
-    // Nothing listens on the library's port: held for a moment, then given up.
-    { ScriptServer held(ScriptServer::fixedPort); }
-    auto dataSyn = reinterpret_cast<Export>(dlsym(library_, "dataSyn"));
-    ASSERT_NE(dataSyn, nullptr);
+    HttpFactory::setServerPort(closedPort());
     for (const char* name : {"missing", static_cast<const char*>(nullptr)}) {
         char* response = nullptr;
         dataSyn(name, response);

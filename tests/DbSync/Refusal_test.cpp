@@ -31,6 +31,11 @@ const DownloadCase downloadCases[] = {
      HttpFactory::defaultDownloadLimitMs, HttpFactory::defaultScriptLimitBytes, nullptr},
     {"trickling past the whole-download limit", ScriptReply{200, deletion, ScriptReply::Shape::Trickle, 0, 40}, 400,
      HttpFactory::defaultScriptLimitBytes, "Sql Content took longer than 400ms"},
+    // Each byte well within the per-read wait, the head alone longer than the whole limit.
+    {"trickling its head past the whole-download limit",
+     ScriptReply{200, "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 50\r\n\r\n" + deletion,
+                 ScriptReply::Shape::Raw, 0, 40},
+     400, HttpFactory::defaultScriptLimitBytes, "Sql Content took longer than 400ms"},
     {"over the size limit", ScriptReply{200, deletion}, HttpFactory::defaultDownloadLimitMs, 32,
      "Sql Content is larger than 32 bytes"},
     {"chunked over the size limit", ScriptReply{200, deletion, ScriptReply::Shape::Chunked},
@@ -56,6 +61,47 @@ TEST_F(RefusalTest, DownloadsThatDidNotEndProperlyRunNothing) {
             EXPECT_EQ(count(readLog("warn").substr(warnBefore), c.warnLine), 1u);
         }
     }
+}
+
+// Answers that are not well-formed HTTP: none of them runs a statement or answers 500.
+const struct {
+    const char* label;
+    std::string head;
+} malformedHeads[] = {
+    {"Content-Length too large for a number", "HTTP/1.1 200 OK\r\nContent-Length: 99999999999999999999999\r\n"},
+    {"Content-Length not a number", "HTTP/1.1 200 OK\r\nContent-Length: 50x\r\n"},
+    {"negative Content-Length", "HTTP/1.1 200 OK\r\nContent-Length: -50\r\n"},
+    {"two Content-Lengths that differ", "HTTP/1.1 200 OK\r\nContent-Length: 50\r\nContent-Length: 17\r\n"},
+    {"status not three digits", "HTTP/1.1 2000 OK\r\nContent-Length: 50\r\n"},
+    {"status not a number", "HTTP/1.1 2OO OK\r\nContent-Length: 50\r\n"},
+    {"no version", "200 OK\r\nContent-Length: 50\r\n"},
+    {"not HTTP at all", "SELECT 1\r\n"},
+    {"field without a colon", "HTTP/1.1 200 OK\r\nContent-Length: 50\r\nX-Broken\r\n"},
+    {"field name with a blank", "HTTP/1.1 200 OK\r\nContent-Length: 50\r\nX Broken: 1\r\n"},
+    {"folded field", "HTTP/1.1 200 OK\r\nContent-Length: 50\r\n X-More: 1\r\n"},
+};
+
+TEST_F(RefusalTest, MalformedAnswersAreFailedDownloads) {
+    LocalServer server;
+    for (const auto& c : malformedHeads) {
+        SCOPED_TRACE(c.label);
+        fs::remove(root() / "Varnelo.db");
+        prepare("CREATE TABLE t(a); INSERT INTO t VALUES(5); INSERT INTO t VALUES(6);");
+        server.serve("script", ScriptReply{200, c.head + "\r\n" + deletion, ScriptReply::Shape::Raw});
+        const size_t errBefore = readLog("err").size();
+
+        EXPECT_EQ(sync("script"), downloadFailed);
+        EXPECT_EQ(dump(), "t=5|6");
+        const std::string err = readLog("err").substr(errBefore);
+        EXPECT_EQ(count(err, "] - Sql Content get failed...\r\n"), 1u) << err;
+    }
+    // The same answer well-formed runs.
+    fs::remove(root() / "Varnelo.db");
+    prepare("CREATE TABLE t(a); INSERT INTO t VALUES(5); INSERT INTO t VALUES(6);");
+    server.serve("script", ScriptReply{200, "HTTP/1.1 200 OK\r\ncontent-length:  50 \r\n\r\n" + deletion,
+                                       ScriptReply::Shape::Raw});
+    EXPECT_EQ(sync("script"), success);
+    EXPECT_EQ(dump(), "t=;x=");
 }
 
 TEST_F(RefusalTest, ScriptsWithinTheLimitsStillRun) {

@@ -9,6 +9,7 @@
 #include <Poco/Net/ServerSocket.h>
 #include <Poco/URI.h>
 
+#include <cerrno>
 #include <chrono>
 #include <sstream>
 #include <stdexcept>
@@ -60,6 +61,10 @@ public:
             stall();
             return;
         }
+        if (reply.shape == Shape::Raw) {
+            sendRaw(request, reply);
+            return;
+        }
         response.setStatus(static_cast<Poco::Net::HTTPResponse::HTTPStatus>(reply.status));
         response.setContentType("text/plain; charset=utf-8");
         const bool chunked = reply.shape == Shape::Chunked || reply.shape == Shape::StallInChunks ||
@@ -106,6 +111,25 @@ private:
         socket.close();
     }
 
+    // Any bytes at all as the answer, so that a head can be malformed or held back.
+    void sendRaw(Poco::Net::HTTPServerRequest& request, const ScriptReply& reply) {
+        Poco::Net::StreamSocket socket = static_cast<Poco::Net::HTTPServerRequestImpl&>(request).detachSocket();
+        try {
+            if (reply.trickleMs <= 0) {
+                socket.sendBytes(reply.body.data(), static_cast<int>(reply.body.size()));
+            } else {
+                for (const char c : reply.body) {
+                    if (released(std::chrono::milliseconds(reply.trickleMs))) break;
+                    socket.sendBytes(&c, 1);
+                }
+            }
+            socket.shutdownSend();
+        } catch (const Poco::Exception&) {
+            // The client gave up first.
+        }
+        socket.close();
+    }
+
     // Waits as long unless the server stops meanwhile; true when it stops.
     bool released(std::chrono::milliseconds wait) {
         std::unique_lock<std::mutex> lock(state_->mutex);
@@ -139,8 +163,9 @@ ScriptServer::ScriptServer(unsigned short port) : state_(std::make_shared<State>
         socket.bind(Poco::Net::SocketAddress(host, port), true, false);
         socket.listen();
     } catch (const Poco::Exception& e) {
+        const bool inUse = e.code() == EADDRINUSE || e.displayText().find("in use") != std::string::npos;
         throw std::runtime_error("cannot serve on " + std::string(host) + ":" + std::to_string(port) + ": " +
-                                 e.displayText());
+                                 (inUse ? "in use by another program" : e.displayText()));
     }
     port_ = socket.address().port();
     auto* params = new Poco::Net::HTTPServerParams;

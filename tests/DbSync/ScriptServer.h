@@ -24,6 +24,7 @@ struct ScriptReply {
         CutInChunk,      // chunked, sentBytes of the body in one chunk announced whole, then close
         CutAfterChunk,   // chunked, sentBytes of the body as a whole chunk, then close
         Trickle,         // Content-Length, then one byte every trickleMs
+        Raw,             // body is the whole answer, head included, one byte every trickleMs
     };
     int status = 200;
     std::string body;
