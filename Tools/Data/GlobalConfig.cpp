@@ -118,6 +118,9 @@ void GlobalConfig::setValue(const char* key, int64_t value) {
 void GlobalConfig::removeValue(const char* key) {
     if (!key) return;
     std::lock_guard<std::recursive_mutex> lock(mutex_);
+    // A store that holds no object has nothing to remove, and writes no file for it.
+    rapidjson::Document doc;
+    if (!parseObject(doc, text_)) return;
     pending_[key] = std::nullopt;
     writePending();
 }
