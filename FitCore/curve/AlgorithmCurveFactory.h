@@ -19,7 +19,7 @@ public:
     // Runs one flow of curve on the request; on success writes the envelope and answers 0.
     static int runFlow(CurveBaseHandle& curve, Flow flow, const char* request, char*& response);
 
-    // The curve model of a chip family; nullptr for a family that has none.
+    // A fresh curve model of the family the number names; nullptr for a number that names none.
     static std::unique_ptr<CurveBaseHandle> createCurve(int chipType);
 
 private:
