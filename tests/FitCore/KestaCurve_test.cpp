@@ -165,8 +165,10 @@ TEST_F(KestaCurveTest, NoChangeAnswersTheConfigurationAsSent) {
     const Value& body = run();
     ASSERT_EQ(result_, 0);
     EXPECT_EQ(text(answer_).rfind(R"({"code":200,"msg":"","body":{"protocolIndexs":[],"cfg":{)", 0), 0u);
-    // "pag"[1] too: the curve step leaves the pre-amplifier as it is.
-    EXPECT_EQ(text(body["cfg"]), text(request_["cfg"]));
+    // As sent, but for "pag"[1], which takes "pag"[0]'s value.
+    Document expected = parsed(text(request_["cfg"]));
+    expected["pag"][1] = expected["pag"][0].GetInt();
+    EXPECT_EQ(text(body["cfg"]), text(expected));
     expectCurvesOfCfg(body, request_["cfg"], in_, ymax0_);
     EXPECT_EQ(body["ratio"][1].GetDouble(), 1.11);
     // Channel 0: -22 dB gain, linear, 44.9 + (25 - 47) + 21 - 6 dB low cut.
@@ -177,6 +179,24 @@ TEST_F(KestaCurveTest, NoChangeAnswersTheConfigurationAsSent) {
     EXPECT_TRUE(logLines("debug", "Params Change").empty());
     EXPECT_EQ(logLines("debug", "Curve progress"),
               std::vector<std::string>{std::string(kTrc) + "Curve progress:Get the Gain data Success"});
+}
+
+TEST_F(KestaCurveTest, BothPreamplifierElementsAnswerTheFirstOnesResult) {
+    struct Case {
+        const char* sent;
+        const char* answered;
+    };
+    // Only "pag"[0] enters the curves, and "pag"[1] is never reported as a change.
+    const Case cases[] = {{"[7,3]", "[7,7]"}, {"[0,15]", "[0,0]"}, {"[15,0]", "[15,15]"}, {"[4]", "[4,4]"}};
+    for (const Case& c : cases) {
+        log_->clear();
+        set("/cfg/pag", std::string(c.sent));
+        const Value& body = run();
+        ASSERT_EQ(result_, 0) << c.sent;
+        EXPECT_EQ(text(body["cfg"]["pag"]), c.answered) << c.sent;
+        EXPECT_EQ(text(body["protocolIndexs"]), "[]") << c.sent;
+        EXPECT_TRUE(logLines("debug", "Params Change pag").empty()) << c.sent;
+    }
 }
 
 TEST_F(KestaCurveTest, ChangeAt80dBRefitsTheChannelAndReportsIndexZero) {

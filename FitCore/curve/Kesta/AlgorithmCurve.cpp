@@ -32,6 +32,7 @@ constexpr int32_t kCrCodeMax = kestaRatioCount - 1;
 constexpr int32_t kCompTKCodeMax = kestaKneepointCount - 1;
 constexpr int32_t kMpoCodeMax = kestaMpoCount - 1;
 constexpr int32_t kPagCodeMax = 15;
+constexpr int kPagElements = 2;
 
 // Every parameter of the family belongs to protocol index 0, entry 0.
 constexpr int kProtocolIndex = 0;
@@ -266,10 +267,8 @@ void AlgorithmCurve::paramsToConfig(rapidjson::Document& cfg, CurveData& data) {
     if (overGain != cfg.MemberEnd()) {
         overGain->value.SetInt(saturated(kOverGainBase - roundValue(d.overGainAfter)));
     }
-    // A curve request leaves the pre-amplifier alone and so keeps "pag"[1] as sent; a new
-    // fitting sets both elements.
-    const int pagElements = newFittingFlag ? 2 : 1;
-    writeElements(cfg, "pag", pagElements, [&d](int) { return codeOf(d.pagAfter); });
+    // Only "pag"[0] enters the curves; both elements get its result.
+    writeElements(cfg, "pag", kPagElements, [&d](int) { return codeOf(d.pagAfter); });
 }
 
 } // namespace Algorithm::Kesta
