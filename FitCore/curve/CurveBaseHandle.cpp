@@ -174,6 +174,22 @@ bool CurveBaseHandle::checkCurveData(const char* request, CurveData& data) {
     return false;
 }
 
+int CurveBaseHandle::initCurveParamSteps(const spdlog::source_loc& caller, const char* request, CurveData& data) {
+    auto refuse = [&caller](const std::string& text) {
+        const std::string function = LogService::functionName(caller.funcname);
+        LogService::logText(spdlog::source_loc{caller.filename, caller.line, function.c_str()}, spdlog::level::err,
+                            text);
+        return 1;
+    };
+    CallDocument doc;
+    if (!JsonParser::parse(doc, request) || !doc.IsObject()) return refuse("Incorrect parameter request");
+    if (const char* key = convertConfig(request, doc, data)) {
+        return *key ? refuse(fmt::format("Incorrect parameter:{}", key)) : 1;
+    }
+    configToParams(data);
+    return 0;
+}
+
 bool CurveBaseHandle::checkNewFittingData(const char* request, CurveData& data) {
     CallDocument doc;
     // A root that is not an object parses, and then lacks every member.

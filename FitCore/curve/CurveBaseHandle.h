@@ -30,6 +30,7 @@ public:
     virtual CurveData* newCurveData() = 0;
     // Reads the request's "cfg" into the family's configuration (and deviceMpoList).
     // 1 refuses the request, after the family has logged why; any other value goes on.
+    // The families run initCurveParamSteps, with convertConfig as their own step.
     virtual int initCurveParam(const char* request, CurveData& data) = 0;
     // New fitting: device parameters from ynl2Points, gainPer and the model tables.
     virtual int newFittingDataHandle(CurveData& data) = 0;
@@ -71,6 +72,16 @@ public:
 protected:
     // getChannelNum, kept within the record's arrays.
     int channelCount();
+
+    // The family's step of initCurveParam: converts the request's "cfg" (request, and parsed
+    // from it) into the family's record and checks that the curve step can work from it.
+    // nullptr when it can; else the key that refuses the request, or kRefusalLogged when the
+    // conversion has logged its refusal itself.
+    virtual const char* convertConfig(const char* request, const rapidjson::Document& parsed, CurveData& data) = 0;
+    static constexpr const char* kRefusalLogged = "";
+    // initCurveParam of every family: the request parsed, convertConfig, then configToParams.
+    // Refusals are logged as coming from caller, the family's initCurveParam.
+    int initCurveParamSteps(const spdlog::source_loc& caller, const char* request, CurveData& data);
 
     // Logs logFormat(text) with the leading values, then the first channelCount values.
     // One channel's field of a logged line: the value centred in four columns and a blank.

@@ -53,6 +53,10 @@ public:
             data.deviceMpoList[i] = 10 + i;
         return initResult;
     }
+    const char* convertConfig(const char*, const rapidjson::Document&, CurveData&) override {
+        calls.push_back("convertConfig");
+        return nullptr;
+    }
     int newFittingDataHandle(CurveData&) override {
         calls.push_back("newFittingDataHandle");
         flagAtNewFitting = newFittingFlag;

@@ -5,8 +5,6 @@
 #include "FitCore/curve/Kesta/KestaKernels.h"
 #include "Tools/Protocol/ChipType.h"
 #include "Tools/Protocol/Utils/TransferHelper.h"
-#include "Tools/Tools/CallDocument.h"
-#include "Tools/Tools/JsonParser.h"
 #include "Tools/Tools/JsonTools.h"
 #include "Tools/Tools/Log.h"
 
@@ -122,20 +120,14 @@ void AlgorithmCurve::initNewFittingConfig(CurveData& data) {
 }
 
 int AlgorithmCurve::initCurveParam(const char* request, CurveData& data) {
-    KestaCurveData& d = kesta(data);
-    CallDocument doc;
-    if (!JsonParser::parse(doc, request) || !doc.IsObject()) {
-        LOG_ERROR("Incorrect parameter request");
-        return 1;
-    }
-    if (TransferHelper::JsonToKestaMode(doc, d.modeConf) == 1) return 1;
+    return initCurveParamSteps({__FILE__, __LINE__, __PRETTY_FUNCTION__}, request, data);
+}
+
+const char* AlgorithmCurve::convertConfig(const char*, const rapidjson::Document& parsed, CurveData& data) {
+    protocol::Kesta::ModeConf& conf = kesta(data).modeConf;
+    if (TransferHelper::JsonToKestaMode(parsed, conf) == 1) return kRefusalLogged;
     // A code without a table entry is refused rather than clamped into another setting.
-    if (const char* key = codeWithoutEntry(d.modeConf)) {
-        LOG_ERROR("Incorrect parameter:{}", key);
-        return 1;
-    }
-    configToParams(data);
-    return 0;
+    return codeWithoutEntry(conf);
 }
 
 void AlgorithmCurve::configToParams(CurveData& data) {

@@ -22,6 +22,9 @@ public:
     void configToParams(CurveData& data) override;
     void paramsToConfig(rapidjson::Document& cfg, CurveData& data) override;
     int getChipType() override;
+
+protected:
+    const char* convertConfig(const char* request, const rapidjson::Document& parsed, CurveData& data) override;
 };
 
 } // namespace Algorithm::Orvo

@@ -5,7 +5,6 @@
 #include "Tools/Protocol/ChipType.h"
 #include "Tools/Protocol/Utils/TransferHelper.h"
 #include "Tools/Tools/CallDocument.h"
-#include "Tools/Tools/JsonParser.h"
 #include "Tools/Tools/JsonTools.h"
 #include "Tools/Tools/Log.h"
 
@@ -68,7 +67,9 @@ const char* missingKey(const rapidjson::Value& cfg, int mode) {
     // The program must exist in the request and in the configuration written back.
     const rapidjson::Value* program = mode < kProgramsInCfg ? programOf(cfg, mode) : nullptr;
     if (!program) return "program_configs";
-    if (!presentMember(*program, "afc")) return "program->afc";
+    // The two counts come from the program's "afc" object.
+    const rapidjson::Value* afc = JsonTools::findMember(*program, "afc");
+    if (!afc || !afc->IsObject()) return "program->afc";
     if (!presentMember(cfg, "agco")) return "agco";
     if (!presentMember(*JsonTools::findMember(cfg, "agco"), "rm_db")) return "rm_db";
     const rapidjson::Value* eq = JsonTools::findMember(*program, "eq");
@@ -93,20 +94,16 @@ void AlgorithmCurve::adjustMPOList(CurveData& data) {
 void AlgorithmCurve::initNewFittingConfig(CurveData&) {}
 
 int AlgorithmCurve::initCurveParam(const char* request, CurveData& data) {
-    ZunaCurveData& d = zuna(data);
-    CallDocument doc;
-    if (!JsonParser::parse(doc, request) || !doc.IsObject()) {
-        LOG_ERROR("Incorrect parameter request");
-        return 1;
-    }
-    if (TransferHelper::JsonToZunaConfig(request, d.config) == 1) return 1;
-    const rapidjson::Value* cfg = JsonTools::findMember(doc, "cfg");
-    if (const char* key = cfg ? missingKey(*cfg, d.mode) : "cfg") {
-        LOG_ERROR("Incorrect parameter:{}", key);
-        return 1;
-    }
-    loadProgramParams(data);
-    return 0;
+    return initCurveParamSteps({__FILE__, __LINE__, __PRETTY_FUNCTION__}, request, data);
+}
+
+const char* AlgorithmCurve::convertConfig(const char* request, const rapidjson::Document& parsed, CurveData& data) {
+    // The keys first, so that a refusal names the key as the curve step reads it
+    // ("program->eq"), not as the conversion does.
+    const rapidjson::Value* cfg = JsonTools::findMember(parsed, "cfg");
+    if (const char* key = cfg ? missingKey(*cfg, data.mode) : "cfg") return key;
+    if (TransferHelper::JsonToZunaConfig(request, zuna(data).config) == 1) return kRefusalLogged;
+    return nullptr;
 }
 
 void AlgorithmCurve::loadProgramParams(CurveData& data) {
@@ -271,7 +268,8 @@ void AlgorithmCurve::toResponse(CurveData& data, rapidjson::Document& body) {
     body.AddMember("cfg", static_cast<rapidjson::Value&>(cfg), allocator);
 }
 
-void AlgorithmCurve::configToParams(CurveData&) {}
+// The active program's values are the family's parameters.
+void AlgorithmCurve::configToParams(CurveData& data) { loadProgramParams(data); }
 
 void AlgorithmCurve::paramsToConfig(rapidjson::Document&, CurveData&) {}
 

@@ -25,6 +25,9 @@ public:
 
     // The "before" fields and deviceMpoList from the program "mode" of the configuration.
     void loadProgramParams(CurveData& data);
+
+protected:
+    const char* convertConfig(const char* request, const rapidjson::Document& parsed, CurveData& data) override;
 };
 
 } // namespace Algorithm::Zuna
