@@ -24,10 +24,10 @@ constexpr int kAgcoAttack = 636, kAgcoRelease = 640, kAgcoRm = 644;
 constexpr int kLogEnabled = 648, kLogInterval = 650, kOverallGain = 652;
 
 // Program block offsets.
-constexpr int kFlags = 0, kPreamps = 4, kBands = 16, kBandBytes = 16, kImageBands = 17;
+constexpr int kFlags = 0, kPreamps = 4, kBands = 16, kBandBytes = 16;
 constexpr int kDenoiseCoeff = 528, kDenoiseUpdate = 532, kDenoiseAlpha = 536, kDenoiseBeta = 540;
 constexpr int kPhaseCount = 544, kMagCount = 548, kDepressFrame = 552, kAfcGain = 556;
-constexpr int kEq = 560, kImageEqGains = 17;
+constexpr int kEq = 560;
 constexpr int kExtra1 = 628, kExtra2 = 632, kExtra3 = 636;
 
 std::uint8_t low(std::int32_t v) { return static_cast<std::uint8_t>(v & 0xFF); }
@@ -66,7 +66,7 @@ void packHeader(const stHearAidConfig& r, std::uint8_t* h) {
 void packProgram(stProgramConfig& p, std::uint8_t* block) {
     B::put32(block + kFlags, (p.afc_enabled & 1) * 4 + (p.denoise_enabled & 1) * 2 + (p.wdrc_enabled & 1));
     ZunaItemCodec::encodePreamps(p, block + kPreamps);
-    for (int b = 0; b < kImageBands; ++b)
+    for (int b = 0; b < kExchangedBands; ++b)
         ZunaItemCodec::encodeBand(p.wdrc[b], block + kBands + kBandBytes * b);
     B::put32(block + kDenoiseCoeff, p.denoise_coeff);
     B::put32(block + kDenoiseUpdate, p.denoise_template_update_ms);
@@ -80,7 +80,7 @@ void packProgram(stProgramConfig& p, std::uint8_t* block) {
     B::put32(block + kMagCount, p.afc_mag_count);
     B::put32(block + kDepressFrame, p.afc_depress_frame);
     B::put32(block + kAfcGain, S::q31(p.afc_gain));
-    for (int i = 0; i < kImageEqGains; ++i)
+    for (int i = 0; i < kExchangedEqGains; ++i)
         B::put16(block + kEq + 2 * i, S::q15(S::lin(static_cast<float>(p.eq[i]))));
     B::put32(block + kExtra3, p.reserved[2]);
 }
@@ -121,7 +121,7 @@ void decodeProgram(stProgramConfig& p, const std::uint8_t* block) {
     p.denoise_enabled = (flags >> 1) & 1;
     p.wdrc_enabled = flags & 1;
     ZunaItemCodec::decodePreamps(block + kPreamps, p);
-    for (int b = 0; b < kImageBands; ++b)
+    for (int b = 0; b < kExchangedBands; ++b)
         ZunaItemCodec::decodeBand(block + kBands + kBandBytes * b, p.wdrc[b]);
     p.denoise_coeff = B::get32(block + kDenoiseCoeff);
     p.denoise_template_update_ms = B::get32(block + kDenoiseUpdate);
@@ -131,7 +131,7 @@ void decodeProgram(stProgramConfig& p, const std::uint8_t* block) {
     p.afc_mag_count = B::get32(block + kMagCount);
     p.afc_depress_frame = B::get32(block + kDepressFrame);
     p.afc_gain = S::fraction(B::get32(block + kAfcGain));
-    for (int i = 0; i < kImageEqGains; ++i)
+    for (int i = 0; i < kExchangedEqGains; ++i)
         p.eq[i] = S::dbFrom16(B::get16(block + kEq + 2 * i));
     // Extra words 1 and 2 are read as floats, truncated, then scaled like the item's words.
     for (int word = 1; word <= 2; ++word) {

@@ -13,7 +13,7 @@ public:
     static constexpr int imageBytes = 3264;
     static constexpr int headerBytes = 656;
     static constexpr int programBlockBytes = 652;
-    static constexpr int programBlocks = 4;
+    static constexpr int programBlocks = kExchangedPrograms;
 
     // Fills the image from the record (bytes without a field stay 0) and writes the
     // quantised denoise alpha and beta back into the record.

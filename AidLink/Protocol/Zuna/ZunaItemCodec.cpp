@@ -273,8 +273,8 @@ bool decodeData(int index, int type, const std::uint8_t* d, stHearAidConfig& r, 
 }
 
 bool exchanged(const ZunaItemRow& row, int program, int bandIndex) {
-    const int programs = row.pages > 1 ? ZunaItemTable::exchangedPrograms : 1;
-    const int bands = row.count > 1 ? ZunaItemTable::exchangedBands : 1;
+    const int programs = row.pages > 1 ? kExchangedPrograms : 1;
+    const int bands = row.count > 1 ? kExchangedBands : 1;
     return program >= 0 && program < programs && bandIndex >= 0 && bandIndex < bands;
 }
 

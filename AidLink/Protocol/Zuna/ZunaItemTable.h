@@ -19,9 +19,6 @@ public:
     static constexpr int bandItem = 25;
     static constexpr int promptToneFirst = 16;
     static constexpr int promptToneLast = 19;
-    // Programs and bands that travel to and from the aid.
-    static constexpr int exchangedPrograms = 4;
-    static constexpr int exchangedBands = 17;
 
     // The row of an item; null for an index outside 0-32.
     static const ZunaItemRow* row(int index);

@@ -84,11 +84,11 @@ int ZunaProtocolWrite::loadRequest() {
         LOG_ERROR("Incorrect parameter:{}", "protocolIndex");
         return 1;
     }
-    if (programUsed && (program < 0 || program >= ZunaItemTable::exchangedPrograms)) {
+    if (programUsed && (program < 0 || program >= kExchangedPrograms)) {
         LOG_ERROR("Incorrect parameter:{}", "mode");
         return 1;
     }
-    if (single && row->count > 1 && (band < 0 || band >= ZunaItemTable::exchangedBands)) {
+    if (single && row->count > 1 && (band < 0 || band >= kExchangedBands)) {
         LOG_ERROR("Incorrect parameter:{}", "channel");
         return 1;
     }

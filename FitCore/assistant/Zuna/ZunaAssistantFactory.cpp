@@ -44,7 +44,7 @@ int ZunaAssistantFactory::load() {
         mode = JsonTools::getIntValue(doc, "mode");
         JsonTools::getInt64Value(doc, "assistantId", assistantId);
         // "cfg" carries programs 0-3 only: a change to any other would not reach the answer.
-        if (mode < 0 || mode >= TransferHelper::kZunaCfgPrograms) {
+        if (mode < 0 || mode >= protocol::Zuna::kExchangedPrograms) {
             LOG_ERROR("Incorrect parameter:{}", "mode");
             return 1;
         }

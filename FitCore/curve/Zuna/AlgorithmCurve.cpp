@@ -19,7 +19,7 @@ namespace {
 constexpr int kBands = ZunaCurveData::kBands;
 
 // The "cfg" that the configuration is written back as carries this many programs.
-constexpr int kProgramsInCfg = 4;
+constexpr int kProgramsInCfg = protocol::Zuna::kExchangedPrograms;
 
 // Band values ("lower_threshold" .. "eq") and the feedback canceller's two counts.
 constexpr int kBandIndex = 25;

@@ -8,7 +8,7 @@ namespace Algorithm::Zuna {
 // the active program's band values before the curve step ("before", the request's program)
 // and after it ("after", the computed ones).
 struct ZunaCurveData : CurveData {
-    static constexpr int kBands = 16;
+    static constexpr int kBands = protocol::Zuna::kFittedBands;
 
     protocol::Zuna::stHearAidConfig config{};
 

@@ -1,11 +1,12 @@
 #pragma once
 
 #include "FitCore/curve/kernel/KernelLevels.h"
+#include "Tools/Protocol/Utils/ZunaConf.h"
 
 // Grid and output model shared by the two Zuna kernels.
 namespace Algorithm::Zuna {
 
-constexpr int zunaBandCount = 16;
+constexpr int zunaBandCount = protocol::Zuna::kFittedBands;
 
 constexpr int zunaGainCount = 66;      // 0..65 dB
 constexpr int zunaThresholdCount = 20; // 51..70 dB

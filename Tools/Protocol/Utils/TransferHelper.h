@@ -23,8 +23,6 @@ public:
     // The limits of a Zuna band's "agco" (output limit, dB).
     static constexpr int kZunaAgcoMin = -24;
     static constexpr int kZunaAgcoMax = 0;
-    // The Zuna programs that "cfg" carries (0..3).
-    static constexpr int kZunaCfgPrograms = 4;
 
     // fromDevice: overGain is first computed from the two gain codes and stored back.
     static int OrvoModeToJson(protocol::Orvo::ModeConf& conf, Document& out, bool fromDevice);

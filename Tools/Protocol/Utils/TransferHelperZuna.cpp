@@ -17,10 +17,9 @@ using protocol::Zuna::stWdrcBand;
 
 namespace {
 
-// Only the first programs, gains and bands travel in "cfg".
-constexpr int kExchangedPrograms = TransferHelper::kZunaCfgPrograms;
-constexpr int kExchangedEqGains = 17;
-constexpr int kExchangedBands = 17;
+using protocol::Zuna::kExchangedBands;
+using protocol::Zuna::kExchangedEqGains;
+using protocol::Zuna::kExchangedPrograms;
 
 // Written in place of a ratio that is not a finite number.
 constexpr double kDefaultCompressRatio = 1.0;

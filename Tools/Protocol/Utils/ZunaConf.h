@@ -10,6 +10,14 @@ constexpr int kEqGains = 32;
 constexpr int kWdrcBands = 32;
 constexpr int kPromptTones = 4;
 
+// What travels in "cfg" and to and from the aid: the first programs, and of each the first
+// equaliser gains and bands.
+constexpr int kExchangedPrograms = 4;
+constexpr int kExchangedEqGains = 17;
+constexpr int kExchangedBands = 17;
+// The bands that the fitting curves work on.
+constexpr int kFittedBands = 16;
+
 // One compression band, 9 words.
 struct stWdrcBand {
     int32_t lower_threshold;
