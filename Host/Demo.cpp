@@ -8,6 +8,11 @@
 #include "varnelo/dbsync.h"
 #include "varnelo/fitcore.h"
 
+#include <rapidjson/document.h>
+#include <rapidjson/pointer.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -219,18 +224,12 @@ bool showDongleSession() {
     return ok;
 }
 
-// The value of the n-th numeric member `key` in a JSON text (0 first); its place in at.
-std::string nthNumber(const std::string& text, const std::string& key, int n, size_t& at) {
-    const std::string quoted = "\"" + key + "\":";
-    for (size_t from = text.find(quoted); from != std::string::npos; from = text.find(quoted, from + 1)) {
-        const size_t value = from + quoted.size();
-        if (value >= text.size() || text[value] == '{' || text[value] == '[') continue;
-        if (n-- > 0) continue;
-        at = value;
-        return text.substr(value, text.find_first_of(",}", value) - value);
-    }
-    at = std::string::npos;
-    return "";
+// Compact JSON text of a value.
+std::string jsonText(const rapidjson::Value& value) {
+    rapidjson::StringBuffer buffer;
+    rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+    value.Accept(writer);
+    return buffer.GetString();
 }
 
 // A Zuna aid behind the first-dialect dongle: read the whole configuration (its image),
@@ -254,31 +253,38 @@ bool showZunaConfiguration() {
     }
     const char* readFull = R"({"chipType":1,"protocolType":3})";
     constexpr int kBand = 3;
+    const rapidjson::Pointer bandAgco(("/program_configs/0/wdrc/" + std::to_string(kBand) + "/agco").c_str());
     char* response = nullptr;
     bool ok = true;
     open(response);
     ok &= printResponse("bleOpen", response);
-    // Reads the configuration; prints the band's output limit instead of the whole answer.
-    auto read = [&](std::string& cfg) {
+    // Reads the configuration into cfg; prints the band's output limit instead of the whole answer.
+    auto read = [&](rapidjson::Document& cfg) {
         data(0, response, readFull);
         const std::string text = response ? response : "";
         std::free(response);
-        const std::string head = R"({"code":200,"msg":"","body":)";
-        cfg = text.rfind(head, 0) == 0 ? text.substr(head.size(), text.size() - head.size() - 1) : "";
-        size_t at = 0;
+        rapidjson::Document answer;
+        answer.Parse(text.c_str());
+        const bool answered = !answer.HasParseError() && answer.IsObject() && answer.HasMember("code") &&
+                              answer["code"] == 200 && answer.HasMember("body") && answer["body"].IsObject();
+        const rapidjson::Value* agco = answered ? bandAgco.Get(answer["body"]) : nullptr;
+        if (agco) cfg.CopyFrom(answer["body"], cfg.GetAllocator());
         std::printf("== data 0 %s\n-> %s\n", readFull,
-                    cfg.empty() ? text.c_str()
-                                : ("code 200, program 0 band 3 agco " + nthNumber(cfg, "agco", kBand, at)).c_str());
-        return !cfg.empty();
+                    agco ? ("code 200, program 0 band 3 agco " + jsonText(*agco)).c_str() : text.c_str());
+        return agco != nullptr;
     };
-    std::string cfg;
+    rapidjson::Document cfg;
     if (read(cfg)) {
-        size_t at = 0;
-        const std::string agco = nthNumber(cfg, "agco", kBand, at);
-        cfg.replace(at, agco.size(), "-6");
-        const std::string write = R"({"chipType":1,"protocolType":4,"protocolIndex":25,"mode":0,"channel":)" +
-                                  std::to_string(kBand) + R"(,"cfg":)" + cfg + "}";
-        data(0, response, write.c_str());
+        bandAgco.Set(cfg, -6);
+        rapidjson::Document write(rapidjson::kObjectType);
+        auto& allocator = write.GetAllocator();
+        write.AddMember("chipType", 1, allocator);
+        write.AddMember("protocolType", 4, allocator);
+        write.AddMember("protocolIndex", 25, allocator);
+        write.AddMember("mode", 0, allocator);
+        write.AddMember("channel", kBand, allocator);
+        write.AddMember("cfg", rapidjson::Value(cfg, allocator), allocator);
+        data(0, response, jsonText(write).c_str());
         ok &= printResponse("data 0 {\"chipType\":1,\"protocolType\":4,\"protocolIndex\":25,...} (agco -6)", response);
         ok &= read(cfg);
     } else {
