@@ -11,8 +11,8 @@
 #include "AidLink/BLE/BleInterrupt.h"
 #include "AidLink/BLE/BusinessType.h"
 #include "AidLink/BLE/LostNotice.h"
-#include "AidLink/BLE/ScratchResponse.h"
 #include "Tools/Tools/Log.h"
+#include "Tools/Tools/ResponseText.h"
 #include "Tools/Tools/ResponseTools.h"
 
 #include <cstdlib>
@@ -71,7 +71,7 @@ void BleAT1Factory::close(char*& response) {
     std::lock_guard<std::recursive_mutex> lock(closeLock_);
     try {
         {
-            ScratchResponse disconnected;
+            ResponseText disconnected;
             businessHandle(enum_at_disc, kDongleChannel, disconnected.text, nullptr, false);
         }
         serialPort_.close();
@@ -96,7 +96,7 @@ void BleAT1Factory::conn(int channel, char*& response, const char* text, int mod
     response = connected;
     if (mode < 0 || mode >= kConnectModeCount) return;
     for (int setting : {kConnectSettings[mode].first, kConnectSettings[mode].second}) {
-        ScratchResponse scratch;
+        ResponseText scratch;
         businessHandle(setting, kDongleChannel, scratch.text, "", false);
     }
 }

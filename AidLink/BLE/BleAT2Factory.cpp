@@ -13,10 +13,10 @@
 #include "AidLink/BLE/BleInterrupt.h"
 #include "AidLink/BLE/BusinessType.h"
 #include "AidLink/BLE/LostNotice.h"
-#include "AidLink/BLE/ScratchResponse.h"
 #include "AidLink/Listen/ListenUpload.h"
 #include "Tools/Tools/JsonParser.h"
 #include "Tools/Tools/Log.h"
+#include "Tools/Tools/ResponseText.h"
 #include "Tools/Tools/ResponseTools.h"
 
 namespace SerialPort {
@@ -67,11 +67,11 @@ void BleAT2Factory::close(char*& response) {
         LOG_INFO("SerialPort start closeing");
         BleFactoryChannel& channels = BleFactoryChannel::getInstance();
         for (int channel : {0, 1}) {
-            ScratchResponse state;
+            ResponseText state;
             sendDataHandle(enum_at2_conn_stat, channel, state.text, nullptr);
             if (!parses(state.text)) continue;
             if (isSuccessResponse(state.text)) {
-                ScratchResponse disconnected;
+                ResponseText disconnected;
                 sendDataHandle(enum_at_disc, channel, disconnected.text, nullptr);
                 LOG_WARN("{} ear disconnect successfully", earName(channel));
             }

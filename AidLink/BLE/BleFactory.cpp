@@ -6,13 +6,13 @@
 #include "AidLink/BLE/BleInterrupt.h"
 #include "AidLink/BLE/BusinessType.h"
 #include "AidLink/BLE/LostNotice.h"
-#include "AidLink/BLE/ScratchResponse.h"
 #include "AidLink/Ports/BleConnType.h"
 #include "AidLink/Ports/SerialPortList.h"
 #include "Platform/Clock.h"
 #include "Tools/Tools/JsonParser.h"
 #include "Tools/Tools/JsonTools.h"
 #include "Tools/Tools/Log.h"
+#include "Tools/Tools/ResponseText.h"
 #include "Tools/Tools/ResponseTools.h"
 #include "Tools/Tools/StringTools.h"
 
@@ -97,7 +97,7 @@ void BleFactory::runCommand(ATBase& command, const std::string& name, int channe
     }
     command.setBusiName(name);
     {
-        ScratchResponse checked;
+        ResponseText checked;
         if (command.checkParams(checked.text) > 0) {
             ResponseTools::ErrorParams(response, "");
             return;

@@ -5,13 +5,13 @@
 #include "AidLink/BLE/BleFactoryMaker.h"
 #include "AidLink/BLE/BusinessType.h"
 #include "AidLink/BLE/LostNotice.h"
-#include "AidLink/BLE/ScratchResponse.h"
 #include "AidLink/Data/DataHelper.h"
 #include "AidLink/Listen/ListenUpload.h"
 #include "AidLink/Ports/BleConnType.h"
 #include "AidLink/Ports/SerialPortList.h"
 #include "Tools/Data/GlobalConfig.h"
 #include "Tools/Tools/Log.h"
+#include "Tools/Tools/ResponseText.h"
 #include "Tools/Tools/ResponseTools.h"
 
 #include <memory>
@@ -105,7 +105,7 @@ BleFactory* BleFactory::ReCreateInstance(int type, bool* saved) {
     // The close takes the locks it needs itself: the first dialect's close lock comes before
     // the factory lock, as in a close from the host.
     {
-        ScratchResponse closed;
+        ResponseText closed;
         factory->close(closed.text);
     }
     if (!settings.setBleVersionInfo(type)) {

@@ -3,10 +3,10 @@
 #include "AidLink/BLE/BleFactory.h"
 #include "AidLink/BLE/BleFactoryChannel.h"
 #include "AidLink/BLE/BusinessType.h"
-#include "AidLink/BLE/ScratchResponse.h"
 #include "AidLink/Data/DataHelper.h"
 #include "Platform/Clock.h"
 #include "Tools/Tools/Log.h"
+#include "Tools/Tools/ResponseText.h"
 
 #include <algorithm>
 #include <chrono>
@@ -135,7 +135,7 @@ void ListenUpload::run(uint64_t generation) {
                     // never polled, as its replacement released this poller.
                     const std::shared_ptr<BleFactory> factory = BleFactory::existing();
                     if (!factory || !isCurrent(generation)) break;
-                    ScratchResponse scratch;
+                    ResponseText scratch;
                     factory->businessHandle(enum_at_ble_upload, kDongleChannel, scratch.text, nullptr, true);
                     last = Platform::tickCount();
                 }

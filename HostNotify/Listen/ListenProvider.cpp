@@ -5,6 +5,7 @@
 
 #include "HostNotify/Listen/VarneloMessage.h"
 #include "Tools/Tools/Log.h"
+#include "Tools/Tools/ResponseText.h"
 #include "Tools/Tools/ResponseTools.h"
 
 #include <cstdlib>
@@ -40,22 +41,21 @@ int ListenAPI::listenHandle(Platform::WindowHandle window) {
 
 void ListenAPI::messageHandle(unsigned int wParam, long lParam, char*& response) {
     const LogService::WrittenOnReturn written;
-    char* answer = nullptr;
+    ResponseText answer;
     try {
         VarneloMessage* holder = VarneloMessage::getInstance();
         if (!holder) {
             ResponseTools::Error(response, "VarneloMessage starting failed");
             return;
         }
-        holder->messageHandle(wParam, lParam, answer);
-        response = answer;
+        holder->messageHandle(wParam, lParam, answer.text);
+        response = answer.release();
         return;
     } catch (const std::exception& e) {
         logFailure(e.what());
     } catch (...) {
         logFailure("unknown");
     }
-    std::free(answer);
     try {
         ResponseTools::ErrorServices(response, nullptr);
     } catch (...) {

@@ -2,6 +2,7 @@
 
 #include "Platform/Library.h"
 #include "Tools/Tools/Log.h"
+#include "Tools/Tools/ResponseText.h"
 #include "Tools/Tools/StringTools.h"
 
 #include <atomic>
@@ -16,11 +17,6 @@ constexpr const char* messageHandleName = "messageHandle";
 
 std::atomic<HostNotifyHelper*> instance{nullptr};
 std::mutex creation;
-
-struct FreeBuffer {
-    void operator()(char* buffer) const { std::free(buffer); }
-};
-using Buffer = std::unique_ptr<char, FreeBuffer>;
 
 } // namespace
 
@@ -46,9 +42,9 @@ HostNotifyHelper::HostNotifyHelper() : module_(Platform::Library::load(hostNotif
 HostNotifyHelper::~HostNotifyHelper() { Platform::Library::free(module_); }
 
 void HostNotifyHelper::message(unsigned int wParam, long lParam) {
-    char* response = nullptr;
-    StringTools::allocBuffer(response, 1);
-    const Buffer prepared(response);
+    ResponseText prepared;
+    StringTools::allocBuffer(prepared.text, 1);
+    char* response = prepared.text;
     if (!module_) {
         LOG_WARN("Link library[{}] not found", hostNotifyLibrary);
         return;
@@ -61,5 +57,5 @@ void HostNotifyHelper::message(unsigned int wParam, long lParam) {
     }
     function(wParam, lParam, response);
     // The text handed back is not read, only released.
-    if (response != prepared.get()) std::free(response);
+    if (response != prepared.text) std::free(response);
 }

@@ -2,11 +2,11 @@
 
 #include "AidLink/BLE/BleFactory.h"
 #include "AidLink/BLE/BusinessType.h"
-#include "AidLink/BLE/ScratchResponse.h"
 #include "AidLink/Data/DataHelper.h"
 #include "AidLink/Ports/BleConnType.h"
 #include "Tools/Protocol/ChipType.h"
 #include "Tools/Tools/Log.h"
+#include "Tools/Tools/ResponseText.h"
 
 #include <algorithm>
 #include <cstring>
@@ -92,7 +92,7 @@ size_t AT2Dialect::findRecord(const uint8_t* bytes, size_t size, bool withLost) 
 void AT2Dialect::setScanTime(BleFactory& factory) {
     try {
         const std::string duration = std::to_string(DataHelper::getInstance().getATScanTime());
-        ScratchResponse scratch;
+        ResponseText scratch;
         factory.businessHandle(enum_at2_setting_scnt, kDongleChannel, scratch.text, duration.c_str(), false);
     } catch (...) {
         LOG_ERROR("AT2 is supported");
