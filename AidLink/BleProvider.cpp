@@ -5,6 +5,7 @@
 
 #include "AidLink/BLE/AT2/AT2Dialect.h"
 #include "AidLink/BLE/BleFactory.h"
+#include "AidLink/BLE/BleFactoryChannel.h"
 #include "AidLink/BLE/BusinessType.h"
 #include "AidLink/Ports/BleConnType.h"
 #include "Platform/Clock.h"
@@ -18,8 +19,6 @@
 using SerialPort::BleFactory;
 
 namespace {
-
-constexpr int kDongleChannel = 2;
 
 void logFailure(const spdlog::source_loc& where) {
     try {
@@ -69,7 +68,7 @@ void paced(BleFactory& factory, const char* timedName, Call call) {
 
 // Channels index fixed tables further in: anything but 0-2 is refused here.
 bool acceptChannel(int channel, char*& response) {
-    if (channel >= 0 && channel <= kDongleChannel) return true;
+    if (channel >= 0 && channel <= SerialPort::BleFactoryChannel::dongleChannel) return true;
     LOG_ERROR("Incorrect parameter:channel {}", channel);
     ResponseTools::ErrorParams(response, "");
     return false;
@@ -82,13 +81,15 @@ bool acceptChannel(int channel, char*& response) {
 
 void BleAPI::at(char*& response) {
     serve(EXPORT_HERE, response, [&](BleFactory& factory) {
-        factory.businessHandle(SerialPort::enum_at_at, kDongleChannel, response, nullptr, false);
+        factory.businessHandle(SerialPort::enum_at_at, SerialPort::BleFactoryChannel::dongleChannel, response, nullptr,
+                               false);
     });
 }
 
 void BleAPI::version(char*& response) {
     serve(EXPORT_HERE, response, [&](BleFactory& factory) {
-        factory.businessHandle(SerialPort::enum_at_ver, kDongleChannel, response, nullptr, false);
+        factory.businessHandle(SerialPort::enum_at_ver, SerialPort::BleFactoryChannel::dongleChannel, response, nullptr,
+                               false);
     });
 }
 
@@ -100,14 +101,16 @@ void BleAPI::connStat(int channel, char*& response) {
 }
 
 void BleAPI::setting(int code, const char* text, char*& response) {
-    serve(EXPORT_HERE, response,
-          [&](BleFactory& factory) { factory.businessHandle(code, kDongleChannel, response, text, false); });
+    serve(EXPORT_HERE, response, [&](BleFactory& factory) {
+        factory.businessHandle(code, SerialPort::BleFactoryChannel::dongleChannel, response, text, false);
+    });
 }
 
 void BleAPI::scan(char*& response) {
     serve(EXPORT_HERE, response, [&](BleFactory& factory) {
         if (SerialPort::AT2::AT2Dialect::isCurrent()) SerialPort::AT2::AT2Dialect::setScanTime(factory);
-        factory.businessHandle(SerialPort::enum_at_scan, kDongleChannel, response, nullptr, false);
+        factory.businessHandle(SerialPort::enum_at_scan, SerialPort::BleFactoryChannel::dongleChannel, response,
+                               nullptr, false);
     });
 }
 

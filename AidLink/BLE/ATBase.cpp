@@ -1,6 +1,7 @@
 #include "AidLink/BLE/ATBase.h"
 
 #include "AidLink/BLE/BleFactory.h"
+#include "AidLink/BLE/BleFactoryChannel.h"
 #include "AidLink/BLE/BleInterrupt.h"
 #include "AidLink/Data/DataHelper.h"
 #include "Platform/Clock.h"
@@ -17,16 +18,16 @@ namespace SerialPort {
 
 namespace {
 
-constexpr int kDongleChannel = 2;
 constexpr int kNoChipProtocol = -4;
 constexpr int kProtocolSent = -3;
 constexpr int kPortError = -1;
 
 } // namespace
 
-ATBase::ATBase(SerialPortTools port) : ATBase(std::move(port), kDongleChannel, "") {}
+ATBase::ATBase(SerialPortTools port) : ATBase(std::move(port), BleFactoryChannel::dongleChannel, "") {}
 
-ATBase::ATBase(SerialPortTools port, const char* request) : ATBase(std::move(port), kDongleChannel, request) {}
+ATBase::ATBase(SerialPortTools port, const char* request)
+    : ATBase(std::move(port), BleFactoryChannel::dongleChannel, request) {}
 
 ATBase::ATBase(SerialPortTools port, int channel, const char* request) : startTick_(Platform::tickCount()) {
     setChannel(channel);
@@ -70,10 +71,6 @@ int ATBase::cmdHandle() {
     LOG_INFO("SerialPorts CMD :{}", text);
     return port_.sendByte(text.data(), static_cast<int>(text.size()));
 }
-
-int ATBase::getResponseChannel() { return kDongleChannel; }
-
-int ATBase::getChannelNo() { return channel_; }
 
 int ATBase::buildCmd() {
     setCmd("");

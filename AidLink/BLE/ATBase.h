@@ -36,9 +36,6 @@ public:
     // Writes the command and request texts: bytes written, 0 when nothing was written,
     // -1 on a port error; -3 when the protocol object did its own I/O, -4 without one.
     virtual int cmdHandle();
-    // The channel a reply names.
-    virtual int getResponseChannel();
-    virtual int getChannelNo();
     // Builds the command text.
     virtual int buildCmd();
     // Cleans the response text after the receive loop: no CR, no LF.

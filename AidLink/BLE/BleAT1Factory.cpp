@@ -8,6 +8,7 @@
 #include "AidLink/BLE/AT/ATScan.h"
 #include "AidLink/BLE/AT/ATSetting.h"
 #include "AidLink/BLE/AT/ATVer.h"
+#include "AidLink/BLE/BleFactoryChannel.h"
 #include "AidLink/BLE/BleInterrupt.h"
 #include "AidLink/BLE/BusinessType.h"
 #include "AidLink/BLE/LostNotice.h"
@@ -20,8 +21,6 @@
 namespace SerialPort {
 
 namespace {
-
-constexpr int kDongleChannel = 2;
 
 // The settings that follow a connect, by its mode.
 struct ConnectSettings {
@@ -72,7 +71,7 @@ void BleAT1Factory::close(char*& response) {
     try {
         {
             ResponseText disconnected;
-            businessHandle(enum_at_disc, kDongleChannel, disconnected.text, nullptr, false);
+            businessHandle(enum_at_disc, BleFactoryChannel::dongleChannel, disconnected.text, nullptr, false);
         }
         serialPort_.close();
         ResponseTools::SuccessText(response, "Close success");
@@ -97,7 +96,7 @@ void BleAT1Factory::conn(int channel, char*& response, const char* text, int mod
     if (mode < 0 || mode >= kConnectModeCount) return;
     for (int setting : {kConnectSettings[mode].first, kConnectSettings[mode].second}) {
         ResponseText scratch;
-        businessHandle(setting, kDongleChannel, scratch.text, "", false);
+        businessHandle(setting, BleFactoryChannel::dongleChannel, scratch.text, "", false);
     }
 }
 

@@ -8,6 +8,7 @@ namespace SerialPort {
 class BleFactoryChannel {
 public:
     static constexpr int channelCount = 3;
+    static constexpr int dongleChannel = 2;
 
     static BleFactoryChannel& getInstance();
     // Back to the state of a new holder: {0, 0, 1}.

@@ -72,6 +72,25 @@ bool BleProtocol::isLostListen() { return false; }
 
 int BleProtocol::getReceiveTime() { return elapsed_; }
 
+int BleProtocol::appendRaw(const char* data, int len, int limit) {
+    const int room = std::min(limit, kRawAreaBytes) - received_;
+    const int kept = std::clamp(len, 0, std::max(room, 0));
+    if (data && kept > 0) {
+        std::memcpy(raw_ + received_, data, static_cast<size_t>(kept));
+        received_ += kept;
+        return kept;
+    }
+    return 0;
+}
+
+void BleProtocol::dropHeld(size_t bytes) {
+    const size_t held = static_cast<size_t>(received_);
+    bytes = std::min(bytes, held);
+    std::memmove(raw_, raw_ + bytes, held - bytes);
+    std::memset(raw_ + held - bytes, 0, bytes);
+    received_ = static_cast<int>(held - bytes);
+}
+
 void BleProtocol::reset() {
     std::memset(frame_, 0, sizeof frame_);
     std::memset(raw_, 0, sizeof raw_);

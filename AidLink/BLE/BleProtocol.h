@@ -63,6 +63,11 @@ public:
     bool isEnded() const { return ended_; }
 
 protected:
+    // Appends a read to the raw area, up to limit bytes held in all; returns the bytes kept.
+    int appendRaw(const char* data, int len, int limit);
+    // Drops the first bytes held; the rest moves to the front.
+    void dropHeld(size_t bytes);
+
     std::string cmd_;     // the AT command text
     bool ended_ = false;  // the loop ended by time-out, port error or lost link
     uint8_t channel_ = 2; // 0 right ear, 1 left ear, 2 the dongle

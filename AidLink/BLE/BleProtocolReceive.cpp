@@ -21,12 +21,11 @@ namespace {
 
 constexpr int kMinReceiveIntervalMs = 10;
 constexpr int kMinWriteReadIntervalMs = 50;
-constexpr char kLostHead[] = "OK+LOST";
-constexpr size_t kLostHeadBytes = sizeof kLostHead - 1;
-constexpr size_t kUploadPrefixBytes = 7;
-constexpr char kUploadLength[] = ":12:";
-constexpr uint8_t kModeReportHead[] = {0x00, 0xFE, 0x68, 0x9F};
-constexpr size_t kModeReportOffset = 12;
+using AT2::AT2Dialect;
+constexpr const char* kLostHead = AT2Dialect::lostReply;
+constexpr size_t kLostHeadBytes = AT2Dialect::prefixBytes;
+constexpr size_t kLostRecordBytes = AT2Dialect::lostRecordBytes;
+constexpr int kUploadBytes = static_cast<int>(AT2Dialect::uploadRecordBytes);
 
 // The read buffer of one pass of the loop; freed before the next read.
 struct ReadBuffer {
@@ -43,14 +42,6 @@ size_t findBytes(const std::vector<uint8_t>& bytes, const char* pattern, size_t 
 
 std::string asText(const std::vector<uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
 
-bool isUploadRecord(const std::vector<uint8_t>& bytes, const char* prefix) {
-    if (bytes.size() < static_cast<size_t>(BleProtocolReceive::kUploadRecordBytes)) return false;
-    const char channel = static_cast<char>(bytes[kUploadPrefixBytes]);
-    return std::memcmp(bytes.data(), prefix, kUploadPrefixBytes) == 0 && (channel == '0' || channel == '1') &&
-           std::memcmp(bytes.data() + kUploadPrefixBytes + 1, kUploadLength, sizeof kUploadLength - 1) == 0 &&
-           std::memcmp(bytes.data() + kModeReportOffset, kModeReportHead, sizeof kModeReportHead) == 0;
-}
-
 } // namespace
 
 BleProtocolReceive::BleProtocolReceive() : timeOut_(DataHelper::getInstance().getATTimeOut()) {}
@@ -58,8 +49,6 @@ BleProtocolReceive::BleProtocolReceive() : timeOut_(DataHelper::getInstance().ge
 BleProtocolReceive::~BleProtocolReceive() = default;
 
 void BleProtocolReceive::setSerialPort(SerialPortTools port) { port_ = port; }
-
-int BleProtocolReceive::getRequestIntervalTime() { return DataHelper::getInstance().getRequestIntervalTime(); }
 
 int BleProtocolReceive::getWiredRequestInterval() { return DataHelper::getInstance().getWiredRequestInterval(); }
 
@@ -162,22 +151,23 @@ int BleProtocolReceive::refeedAccumulated(char*& data) {
 
 int BleProtocolReceive::lostHandle(const char* data, int len) {
     appendRead(data, len);
-    if (accumulated_.size() < static_cast<size_t>(kLostRecordBytes) ||
+    if (accumulated_.size() < kLostRecordBytes ||
         findBytes(accumulated_, kLostHead, kLostHeadBytes) == std::string::npos) {
         return -1;
     }
     int result = -1;
-    while (accumulated_.size() >= static_cast<size_t>(kLostRecordBytes)) {
+    while (accumulated_.size() >= kLostRecordBytes) {
         LOG_ERROR("Data:{}", asText(accumulated_));
         const size_t at = findBytes(accumulated_, kLostHead, kLostHeadBytes);
-        if (at == std::string::npos || accumulated_.size() - at < static_cast<size_t>(kLostRecordBytes)) break;
-        const int channel = accumulated_[at + kLostHeadBytes] - '0';
+        if (at == std::string::npos || accumulated_.size() - at < kLostRecordBytes) break;
+        const int channel = AT2Dialect::lostChannel(accumulated_.data() + at);
+        const int digit = accumulated_[at + kLostHeadBytes];
         accumulated_.erase(accumulated_.begin() + static_cast<long>(at),
                            accumulated_.begin() + static_cast<long>(at) + kLostRecordBytes);
         lostRemoved_ = true;
         // A record naming no ear is dropped, so that it cannot stall the filter.
-        if (channel != 0 && channel != 1) {
-            LOG_WARN("Lost record without a channel:{}", channel + '0');
+        if (channel < 0) {
+            LOG_WARN("Lost record without a channel:{}", digit);
             continue;
         }
         LOG_DEBUG("Channel Lost:{}", channel);
@@ -196,23 +186,22 @@ int BleProtocolReceive::lostHandle(const char* data, int len) {
 int BleProtocolReceive::uploadHandle(char*& data, int len) {
     appendRead(data, len);
     int result = len;
-    const char* prefix = AT2::AT2Dialect::replyPrefix(getChipType(), getProtocolType());
-    while (isUploadRecord(accumulated_, prefix)) {
+    const char* prefix = AT2Dialect::replyPrefix(getChipType(), getProtocolType());
+    while (AT2Dialect::isUploadRecord(accumulated_.data(), accumulated_.size(), prefix)) {
         LOG_WARN("Clear Before All receive:{}",
                  StringTools::toHexString(accumulated_.data(), static_cast<int>(accumulated_.size())));
         char* replacement = nullptr;
-        const int rest = static_cast<int>(accumulated_.size()) - kUploadRecordBytes;
+        const int rest = static_cast<int>(accumulated_.size()) - kUploadBytes;
         if (rest == 0) {
             StringTools::allocBuffer(replacement, 1);
             LOG_WARN("Clear After All receive:{}", "Empty");
         } else {
-            StringTools::copyBytesToBuffer(accumulated_.data() + kUploadRecordBytes, replacement, rest);
-            LOG_WARN("Clear After All receive:{}",
-                     StringTools::toHexString(accumulated_.data() + kUploadRecordBytes, rest));
+            StringTools::copyBytesToBuffer(accumulated_.data() + kUploadBytes, replacement, rest);
+            LOG_WARN("Clear After All receive:{}", StringTools::toHexString(accumulated_.data() + kUploadBytes, rest));
         }
         std::free(data);
         data = replacement;
-        accumulated_.erase(accumulated_.begin(), accumulated_.begin() + kUploadRecordBytes);
+        accumulated_.erase(accumulated_.begin(), accumulated_.begin() + kUploadBytes);
         reset();
         result = rest;
         if (result == 0) break;
@@ -222,10 +211,10 @@ int BleProtocolReceive::uploadHandle(char*& data, int len) {
 
 int BleProtocolReceive::sendPCDACmd(const char* frame, int len, char*& out) {
     const int size = frame && len > 0 ? len : 0;
-    const bool secondDialect = AT2::AT2Dialect::isCurrent();
+    const bool secondDialect = AT2Dialect::isCurrent();
     std::string head;
     if (secondDialect && getChipType() == protocol::toInt(protocol::ChipType::Zuna)) {
-        head = AT2::AT2Dialect::recordHead(AT2::AT2Dialect::pcdaRequest, channel_, size);
+        head = AT2Dialect::recordHead(AT2Dialect::pcdaRequest, channel_, static_cast<size_t>(size));
     }
     const int total = static_cast<int>(head.size()) + size;
     StringTools::allocBuffer(out, total + 1);

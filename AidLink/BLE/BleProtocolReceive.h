@@ -12,15 +12,10 @@ namespace SerialPort {
 // Base of every AT command, protocol object and protocol factory.
 class BleProtocolReceive : public BleProtocol {
 public:
-    static constexpr int kLostRecordBytes = 21;
-    static constexpr int kUploadRecordBytes = 24;
-
     BleProtocolReceive();
     ~BleProtocolReceive() override;
 
     virtual void setSerialPort(SerialPortTools port);
-    // "RequestIntervalTime", at least 50.
-    virtual int getRequestIntervalTime();
     // "ReadFulZunaWiredRequestInterval", at least 20.
     virtual int getWiredRequestInterval();
     // The pause between two reads: "ReceiveIntervalTime" (at least 50), never below 10.
@@ -49,8 +44,6 @@ public:
     // second dialect for chip type 1, the bare frame otherwise. out is a new malloc'd buffer
     // that the caller frees; returns its length.
     int sendPCDACmd(const char* frame, int len, char*& out);
-
-    const SerialPortTools& getSerialPort() const { return port_; }
 
 protected:
     // Starts a read for the filters: the next filter call appends its bytes to the

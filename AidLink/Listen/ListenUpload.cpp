@@ -17,7 +17,6 @@ namespace SerialPort {
 
 namespace {
 
-constexpr int kDongleChannel = 2;
 // The wait is measured on the platform clock and rechecked this often, so that a stop ends
 // it at once whichever clock is in use.
 constexpr std::chrono::milliseconds kWaitSlice{20};
@@ -136,7 +135,8 @@ void ListenUpload::run(uint64_t generation) {
                     const std::shared_ptr<BleFactory> factory = BleFactory::existing();
                     if (!factory || !isCurrent(generation)) break;
                     ResponseText scratch;
-                    factory->businessHandle(enum_at_ble_upload, kDongleChannel, scratch.text, nullptr, true);
+                    factory->businessHandle(enum_at_ble_upload, BleFactoryChannel::dongleChannel, scratch.text, nullptr,
+                                            true);
                     last = Platform::tickCount();
                 }
                 if (!anEarConnected()) break;

@@ -45,9 +45,6 @@ public:
     static int buildFrame(const FrameRecord& record, std::uint8_t* out);
     static std::uint8_t checkSum(const std::uint8_t* bytes, int count);
 
-    const ReadItemStore& readStore() const { return readStore_; }
-    const RequestItemStore& requestStore() const { return requestStore_; }
-
 protected:
     // Builds the frame into out and keeps it as the request that replies must answer.
     int sendFrame(const FrameRecord& record, std::uint8_t* out);

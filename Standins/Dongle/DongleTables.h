@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <memory>
+#include <string>
 #include <string_view>
 
 namespace Standins {
@@ -25,6 +26,12 @@ struct FirstDialectDefaults {
     // Pause between the connect's "OK+CONNA" and "OK+CONN:" lines.
     static constexpr int connectStepMs = 20;
 };
+
+// The first dialect's built-in scan listing.
+std::string firstDialectListing();
+// The listing with its last name ending in the lead byte of a four-byte character, the end
+// marker right behind it.
+std::string cutNameListing(const std::string& listing);
 
 // A text command answered with a fixed text.
 struct TextReply {

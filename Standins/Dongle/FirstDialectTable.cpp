@@ -69,7 +69,9 @@ bool startsWithText(const Bytes& bytes, std::string_view text) {
     return bytes.size() >= text.size() && std::equal(text.begin(), text.end(), bytes.begin());
 }
 
-std::string scanListing() {
+} // namespace
+
+std::string firstDialectListing() {
     return "OK+DISCS\r\n"
            "OK+DIS0:" +
            std::string(FirstDialectDefaults::rightAddress) +
@@ -80,7 +82,11 @@ std::string scanListing() {
            "OK+DISCE\r\n";
 }
 
-} // namespace
+std::string cutNameListing(const std::string& listing) {
+    const std::size_t end = listing.rfind("\r\nOK+");
+    if (end == std::string::npos) return listing;
+    return listing.substr(0, end) + "\xF2" + listing.substr(end + 2);
+}
 
 void loadWiredMode(DongleEmulator& emulator) {
     EmulatedAid(AidFamily::Orvo, 0).attach(emulator, AidCarrier::BareFrames);
@@ -100,7 +106,7 @@ void loadFirstDialect(DongleEmulator& emulator) {
     for (const TextReply& setting : firstDialectSettingReplies)
         emulator.onPrefix(std::string(setting.command), Reply::now(setting.reply));
     emulator.onText("AT+VERS?", Reply::now("OK+Get:" + std::string(FirstDialectDefaults::version) + "\r\n"));
-    emulator.onText("AT+DISC?", Reply::now(scanListing()));
+    emulator.onText("AT+DISC?", Reply::now(firstDialectListing()));
 }
 
 } // namespace Standins

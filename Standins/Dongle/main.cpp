@@ -5,6 +5,8 @@
 //   lose <ch>     the ear's link drops (second dialect: its link-lost record)
 //   hold-scan     the next scan listing is kept back
 //   release       what was kept back is sent
+//   cut-name      the next scan listing ends its last name in a cut multi-byte character
+//   zuna-fault <ch> <fault> [replies]   the Zuna aid of that ear answers with the fault
 #include "Standins/Dongle/DongleEmulator.h"
 #include "Standins/Dongle/DongleTables.h"
 #include "Standins/Dongle/SecondDialectLinks.h"
@@ -37,7 +39,15 @@ struct Options {
 };
 
 void usage(std::ostream& out) {
-    out << "usage: dongle-emulator [--dialect 0|1|2] [--aid orvo|kesta|zuna] [--name PRODUCT] [--verbose]\n";
+    out << "usage: dongle-emulator [--dialect 0|1|2] [--aid orvo|kesta|zuna] [--name PRODUCT] [--verbose]\n"
+           "commands on standard input:\n"
+           "  upload <ch>                        the aid of that ear sends its mode report\n"
+           "  lose <ch>                          the ear's link drops (second dialect)\n"
+           "  hold-scan | release                keep back the next scan listing, then send it\n"
+           "  cut-name                           the next scan listing ends in a cut UTF-8 character\n"
+           "  zuna-fault <ch> <fault> [replies]  the Zuna aid of that ear answers with the fault:\n"
+           "                                     "
+        << Standins::zunaFaultNames() << "\n";
 }
 
 bool parse(int argc, char** argv, Options& options) {
@@ -65,33 +75,50 @@ bool parse(int argc, char** argv, Options& options) {
     return true;
 }
 
+struct Aids {
+    std::vector<Standins::EmulatedAid> dsp;
+    std::vector<Standins::ZunaAid> zuna;
+};
+
 // The aids of both ears. In the first dialect and the wired mode the dongle passes bare frames to the ear it
 // is linked to, and the newest attached aid answers every bare frame: the right ear's
 // is attached last.
-std::vector<Standins::EmulatedAid> attachAids(Standins::DongleEmulator& emulator, const Options& options) {
+Aids attachAids(Standins::DongleEmulator& emulator, const Options& options) {
     const Standins::AidCarrier carrier =
         options.dialect == 2 ? Standins::AidCarrier::SecondDialect : Standins::AidCarrier::BareFrames;
-    std::vector<Standins::EmulatedAid> aids{Standins::EmulatedAid(options.aid, 0),
-                                            Standins::EmulatedAid(options.aid, 1)};
+    Aids aids{{Standins::EmulatedAid(options.aid, 0), Standins::EmulatedAid(options.aid, 1)},
+              {Standins::ZunaAid(0), Standins::ZunaAid(1)}};
     for (int channel : {1, 0}) {
+        const auto ear = static_cast<std::size_t>(channel);
         if (options.zuna)
-            Standins::ZunaAid(channel).attach(emulator, carrier);
+            aids.zuna[ear].attach(emulator, carrier);
         else
-            aids[static_cast<std::size_t>(channel)].attach(emulator, carrier);
+            aids.dsp[ear].attach(emulator, carrier);
     }
     return aids;
 }
 
 // One line of standard input.
-void command(const std::string& line, Standins::DongleEmulator& emulator, std::vector<Standins::EmulatedAid>& aids,
+void command(const std::string& line, Standins::DongleEmulator& emulator, Aids& aids,
              const std::shared_ptr<Standins::SecondDialectLinks>& links) {
     std::istringstream words(line);
     std::string verb;
     int channel = -1;
     words >> verb >> channel;
     const bool ear = channel == 0 || channel == 1;
+    std::string fault;
+    int replies = Standins::ZunaAid::everyReply;
+    if (verb == "zuna-fault") words >> fault >> replies;
     if (verb == "upload" && ear) {
-        emulator.inject(aids[static_cast<std::size_t>(channel)].uploadRecord());
+        emulator.inject(aids.dsp[static_cast<std::size_t>(channel)].uploadRecord());
+    } else if (verb == "zuna-fault" && ear && Standins::zunaFaultNamed(fault) != Standins::ZunaFault::None) {
+        aids.zuna[static_cast<std::size_t>(channel)].setFault(Standins::zunaFaultNamed(fault), replies);
+    } else if (verb == "cut-name") {
+        const bool second = links != nullptr;
+        emulator.onText(
+            second ? "AT+SCAN" : "AT+DISC?",
+            Standins::Reply::now(Standins::cutNameListing(second ? links->listing() : Standins::firstDialectListing())),
+            1);
     } else if (verb == "lose" && ear && links) {
         const Standins::Bytes record = links->dropLink(channel);
         if (!record.empty()) emulator.inject(record);
@@ -175,7 +202,7 @@ int main(int argc, char** argv) {
             Standins::loadFirstDialect(emulator);
         std::shared_ptr<Standins::SecondDialectLinks> links;
         if (options.dialect == 2) links = Standins::loadSecondDialectLinks(emulator);
-        std::vector<Standins::EmulatedAid> aids = attachAids(emulator, options);
+        Aids aids = attachAids(emulator, options);
         if (options.verbose) emulator.setBurstListener(logBurst);
         std::cout << emulator.virtualPortsEntry() << std::endl;
         waitForEnd(signals, [&](const std::string& line) { command(line, emulator, aids, links); });

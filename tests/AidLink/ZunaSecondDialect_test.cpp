@@ -21,7 +21,7 @@ using Standins::ZunaFault;
 // The dongle's records as they arrive: exposes how the object collects them.
 class RecordProbe : public protocol::Zuna::ZunaProtocolReadFull {
 public:
-    RecordProbe() : ZunaProtocolReadFull(R"({"chipType":1,"protocolType":3})") {}
+    RecordProbe() : ZunaProtocolReadFull(R"({"chipType":1,"protocolType":3})") { setChannel(0); }
     bool collect(const std::string& bytes, std::string& frame) {
         std::vector<std::uint8_t> out;
         const bool complete = collectFrame(bytes.data(), static_cast<int>(bytes.size()), out);

@@ -15,8 +15,6 @@ namespace {
 
 constexpr int kFrameBufferBytes = 256;
 constexpr unsigned kLastProtocolType = 8;
-constexpr int kDecodeComplete = 0;
-constexpr int kDecodeDspError = 2;
 constexpr int kNoChipProtocol = -4;
 constexpr int kProtocolSent = -3;
 
@@ -75,22 +73,17 @@ void ATData::protocolSendHandle() {
 }
 
 int ATData::receiveHandle(const char* data, int len) {
-    const int room = std::min(factory_->getMaxLength(), kRawAreaBytes) - received_;
-    const int kept = std::clamp(len, 0, std::max(room, 0));
-    if (kept > 0) {
-        std::memcpy(raw_ + received_, data, static_cast<size_t>(kept));
-        received_ += kept;
-    }
+    appendRaw(data, len, factory_->getMaxLength());
     char* text = nullptr;
     const int result = factory_->responseHandle(raw_, received_, text, 0);
-    if (result == kDecodeComplete) {
+    if (result == protocol::DspResult::Good) {
         LOG_INFO(" DSP receive:{}", StringTools::toHexString(raw_, received_));
         done_ = true;
         takeText(text);
         status_ = handle_success;
     } else {
         std::free(text);
-        if (result == kDecodeDspError) {
+        if (result == protocol::DspResult::DspError) {
             done_ = true;
             status_ = handle_dsp_error;
         }

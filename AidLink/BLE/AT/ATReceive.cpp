@@ -1,5 +1,6 @@
 #include "AidLink/BLE/AT/ATReceive.h"
 
+#include "AidLink/BLE/AT2/AT2Dialect.h"
 #include "AidLink/Protocol/ProtocolChipFactory.h"
 #include "Tools/Tools/Log.h"
 #include "Tools/Tools/StringTools.h"
@@ -12,15 +13,12 @@ namespace SerialPort::AT {
 
 namespace {
 
-constexpr char kLostText[] = "OK+LOST";
-constexpr int kLostTextBytes = sizeof kLostText - 1;
 constexpr const char* kLostAnswer = R"({"data":"OK+LOST","busiType":"Lost"})";
 constexpr const char* kNothingAnswer = R"({"code":201,"msg":"","body":""})";
 // An aid's report: a lead byte, then FE 68 ctrl L ... CS 16, L + 7 bytes in all.
 constexpr int kLengthOffset = 4;
 constexpr int kReportOverhead = 7;
 constexpr int kMinReportBytes = 11;
-constexpr int kDecodeComplete = 0;
 
 } // namespace
 
@@ -41,15 +39,10 @@ void ATReceive::coreHandle(int) {
 int ATReceive::receiveHandle(const char* data, int len) {
     LOG_DEBUG("receive length:{}", len);
     const int limit = std::min(factory_->getMaxLength(), kRawAreaBytes);
-    const int kept = std::clamp(len, 0, std::max(limit - received_, 0));
-    if (kept > 0) {
-        std::memcpy(raw_ + received_, data, static_cast<size_t>(kept));
-        received_ += kept;
-    }
-    const uint8_t* start = raw_;
-    const uint8_t* end = raw_ + received_;
-    if (std::search(start, end, kLostText, kLostText + kLostTextBytes) != end) {
-        if (received_ < kLostTextBytes) return 0;
+    appendRaw(data, len, limit);
+    const size_t held = static_cast<size_t>(received_);
+    const char* lost = AT2::AT2Dialect::lostReply;
+    if (std::search(raw_, raw_ + held, lost, lost + AT2::AT2Dialect::prefixBytes) != raw_ + held) {
         response_ = kLostAnswer;
         received_ = 0;
         done_ = true;
@@ -61,15 +54,15 @@ int ATReceive::receiveHandle(const char* data, int len) {
     const int report = std::min(std::max(raw_[kLengthOffset] + kReportOverhead, kMinReportBytes), limit);
     if (received_ < report) return 0;
     char* text = nullptr;
-    if (factory_->responseHandle(raw_, report, text, 0) == kDecodeComplete) {
+    if (factory_->responseHandle(raw_, report, text, 0) == protocol::DspResult::Good) {
         LOG_DEBUG(" DSP receive:{}", StringTools::toHexString(raw_, report));
         response_ = text ? text : "";
         done_ = true;
         status_ = handle_success;
     }
     std::free(text);
-    std::memset(raw_, 0, sizeof raw_);
-    received_ = 0;
+    // A link-lost head cut between two reads is kept for the next one.
+    dropHeld(done_ ? held : AT2::AT2Dialect::unfinishedHeadAt(raw_, held, true));
     return 0;
 }
 

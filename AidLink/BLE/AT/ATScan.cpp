@@ -6,8 +6,6 @@
 #include "Tools/Tools/StringTools.h"
 
 #include <rapidjson/document.h>
-#include <rapidjson/encodings.h>
-#include <rapidjson/stringbuffer.h>
 
 #include <algorithm>
 #include <set>
@@ -29,14 +27,8 @@ std::string lowerAscii(std::string text) {
     return text;
 }
 
-bool isUtf8(const std::string& text) {
-    rapidjson::StringStream in(text.c_str());
-    rapidjson::StringBuffer copy;
-    while (in.Peek() != '\0') {
-        if (!rapidjson::UTF8<>::Validate(in, copy)) return false;
-    }
-    return true;
-}
+// Checked within the text's length: a name may end in a cut multi-byte character.
+bool isUtf8(const std::string& text) { return StringTools::toValidUtf8(text) == text; }
 
 bool has(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
 

@@ -14,15 +14,6 @@
 
 namespace SerialPort::AT2 {
 
-namespace {
-
-constexpr int kDecodeComplete = 0;
-constexpr int kDecodeDspError = 2;
-// Bytes kept when no record head is held: a head may be cut between two reads.
-constexpr size_t kPartialHeadBytes = 6;
-
-} // namespace
-
 AT2Data::AT2Data(SerialPortTools port, int channel, const char* request) : ATData(std::move(port), channel, request) {}
 
 bool AT2Data::isChannelConnected(int channel) { return BleFactoryChannel::getInstance().getChannel(channel) == 1; }
@@ -34,35 +25,21 @@ int AT2Data::buildCmd() {
 }
 
 int AT2Data::sendFrame(const uint8_t* frame, int length) {
-    const std::string head = cmd_ + std::to_string(length) + ":";
-    std::vector<uint8_t> bytes(head.begin(), head.end());
-    bytes.insert(bytes.end(), frame, frame + length);
-    LOG_INFO("Str Request:{}", head);
+    const char* prefix = AT2Dialect::requestPrefix(getChipType(), getProtocolType());
+    const std::vector<uint8_t> bytes = AT2Dialect::record(prefix, channel_, frame, static_cast<size_t>(length));
+    LOG_INFO("Str Request:{}", AT2Dialect::recordHead(prefix, channel_, static_cast<size_t>(length)));
     LOG_INFO("All Request:{}", StringTools::toHexString(bytes.data(), static_cast<int>(bytes.size())));
     LOG_INFO("DSP Request:{}", StringTools::toHexString(frame, length));
     return port_.sendByte(bytes.data(), static_cast<int>(bytes.size()));
 }
 
-void AT2Data::dropHeld(size_t bytes) {
-    const size_t held = static_cast<size_t>(received_);
-    bytes = std::min(bytes, held);
-    std::memmove(raw_, raw_ + bytes, held - bytes);
-    std::memset(raw_ + held - bytes, 0, bytes);
-    received_ = static_cast<int>(held - bytes);
-}
-
 // The area holds at most the factory's length; bytes of a skipped record make room for the
 // rest of the read.
 int AT2Data::receiveHandle(const char* data, int len) {
-    const int limit = std::min(factory_->getMaxLength(), kRawAreaBytes);
+    const int limit = factory_->getMaxLength();
     int offset = 0;
     while (!done_) {
-        const int kept = std::clamp(len - offset, 0, std::max(limit - received_, 0));
-        if (kept > 0) {
-            std::memcpy(raw_ + received_, data + offset, static_cast<size_t>(kept));
-            received_ += kept;
-            offset += kept;
-        }
+        offset += appendRaw(data + offset, len - offset, limit);
         const int before = received_;
         takeRecords();
         if (offset >= len || received_ == before) break;
@@ -76,7 +53,8 @@ void AT2Data::takeRecords() {
         const size_t held = static_cast<size_t>(received_);
         const size_t start = AT2Dialect::findRecord(raw_, held, false);
         if (start == held) {
-            if (held > kPartialHeadBytes) dropHeld(held - kPartialHeadBytes);
+            // A head may be cut between two reads.
+            dropHeld(AT2Dialect::unfinishedHeadAt(raw_, held, false));
             return;
         }
         if (start > 0) {
@@ -98,14 +76,14 @@ void AT2Data::takeRecords() {
         LOG_INFO("DSP receive:{}", StringTools::toHexString(payload, length));
         char* text = nullptr;
         const int result = factory_->responseHandle(payload, length, text, 0);
-        if (result == kDecodeComplete) {
+        if (result == protocol::DspResult::Good) {
             done_ = true;
             takeText(text);
             status_ = handle_success;
             return;
         }
         std::free(text);
-        if (result == kDecodeDspError) {
+        if (result == protocol::DspResult::DspError) {
             done_ = true;
             status_ = handle_dsp_error;
             return;

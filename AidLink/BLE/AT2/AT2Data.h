@@ -26,7 +26,6 @@ protected:
 private:
     // Handles the complete records held, in order.
     void takeRecords();
-    void dropHeld(size_t bytes);
 
     std::string refused_;
 };

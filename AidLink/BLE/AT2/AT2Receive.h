@@ -19,7 +19,6 @@ public:
 private:
     // Handles the record at the start of the held bytes: false when it is not complete yet.
     bool takeRecord();
-    void dropHeld(size_t bytes);
 
     std::set<int> lost_;
     std::string uploaded_;

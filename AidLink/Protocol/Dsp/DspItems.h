@@ -45,11 +45,6 @@ struct DspItems {
             if (deviceInfo[i] == DI0) return static_cast<int>(i);
         return -1;
     }
-    // The key of DI0's device-information text; nullptr when it has none.
-    static constexpr const char* deviceInfoKey(std::uint8_t DI0) {
-        const int index = deviceInfoIndex(DI0);
-        return index < 0 ? nullptr : deviceInfoKeys[index];
-    }
 };
 
 static_assert(sizeof DspItems::deviceInfoKeys / sizeof DspItems::deviceInfoKeys[0] == DspItems::deviceInfoCount,

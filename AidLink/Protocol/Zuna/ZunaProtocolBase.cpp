@@ -1,24 +1,21 @@
 #include "AidLink/Protocol/Zuna/ZunaProtocolBase.h"
 
-#include "AidLink/Ports/BleConnType.h"
+#include "AidLink/BLE/AT2/AT2Dialect.h"
 #include "Tools/Protocol/Utils/TransferHelper.h"
 #include "Tools/Tools/JsonTools.h"
+#include "Tools/Tools/Log.h"
 #include "Tools/Tools/StringTools.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <stdexcept>
 
 namespace protocol {
 namespace Zuna {
 
 namespace {
 
-constexpr char kRecordHead[] = "OK+PCDA";
-constexpr std::size_t kRecordHeadBytes = sizeof kRecordHead - 1;
-// "OK+PCDA", the channel character and ":".
-constexpr std::size_t kLengthAt = kRecordHeadBytes + 2;
-constexpr int kMaxLengthDigits = 4;
 // Far more than a full read keeps waiting at once; garbage beyond it is dropped.
 constexpr std::size_t kPendingLimit = 8192;
 
@@ -76,18 +73,12 @@ int ZunaProtocolBase::dspDecode(const std::uint8_t* data, int length) {
     return checkFrame(itemIndex_, data, length, reply);
 }
 
-bool ZunaProtocolBase::secondDialect() {
-    return SerialPort::BleConnType::getInstance().get() == SerialPort::BleConnType::at2;
-}
+bool ZunaProtocolBase::secondDialect() { return SerialPort::AT2::AT2Dialect::isCurrent(); }
 
 bool ZunaProtocolBase::collectFrame(const char* data, int length, std::vector<std::uint8_t>& frame) {
+    using SerialPort::AT2::AT2Dialect;
     if (!secondDialect()) {
-        const int room = std::min(getMaxLength(), kRawAreaBytes) - received_;
-        const int kept = std::clamp(length, 0, std::max(room, 0));
-        if (kept > 0) {
-            std::memcpy(raw_ + received_, data, static_cast<std::size_t>(kept));
-            received_ += kept;
-        }
+        appendRaw(data, length, getMaxLength());
         frame.assign(raw_, raw_ + received_);
         return received_ > 0;
     }
@@ -95,28 +86,32 @@ bool ZunaProtocolBase::collectFrame(const char* data, int length, std::vector<st
     if (pending_.size() > kPendingLimit) pending_.clear();
     for (;;) {
         // Whatever stands before a record head is not a record of this exchange.
-        const auto head = std::search(pending_.begin(), pending_.end(), kRecordHead, kRecordHead + kRecordHeadBytes);
-        pending_.erase(pending_.begin(), head);
-        if (pending_.size() <= kLengthAt) return false;
-        std::size_t value = 0;
-        std::size_t at = kLengthAt;
-        bool broken = false;
-        for (; at < pending_.size() && pending_[at] != ':'; ++at) {
-            if (pending_[at] < '0' || pending_[at] > '9' || at - kLengthAt >= kMaxLengthDigits) {
-                broken = true;
-                break;
-            }
-            value = value * 10 + static_cast<std::size_t>(pending_[at] - '0');
+        const std::size_t head = AT2Dialect::findRecord(pending_.data(), pending_.size(), false);
+        if (head == pending_.size()) {
+            const std::size_t kept = AT2Dialect::unfinishedHeadAt(pending_.data(), pending_.size(), false);
+            pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(kept));
+            return false;
         }
-        if (broken) {
+        pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(head));
+        AT2Dialect::Record record;
+        try {
+            if (!AT2Dialect::parseReply(pending_.data(), pending_.size(), record)) return false;
+        } catch (const std::invalid_argument&) {
             // Not a record after all: look for the next head.
-            pending_.erase(pending_.begin());
+            pending_.erase(pending_.begin(), pending_.begin() + AT2Dialect::prefixBytes);
             continue;
         }
-        if (at >= pending_.size() || pending_.size() < at + 1 + value) return false;
-        const auto body = pending_.begin() + static_cast<std::ptrdiff_t>(at + 1);
-        frame.assign(body, body + static_cast<std::ptrdiff_t>(value));
-        pending_.erase(pending_.begin(), body + static_cast<std::ptrdiff_t>(value));
+        const auto body = pending_.begin() + static_cast<std::ptrdiff_t>(record.payloadAt);
+        const auto next = body + static_cast<std::ptrdiff_t>(record.length);
+        // A record of the other ear, or one without a frame, is never this exchange's reply.
+        if (record.prefix != AT2Dialect::pcdaReply || record.channel != channel_ || record.length == 0) {
+            LOG_WARN("Skipped a reply of channel {}:{}", record.channel,
+                     StringTools::toHexString(pending_.data(), static_cast<int>(record.total)));
+            pending_.erase(pending_.begin(), next);
+            continue;
+        }
+        frame.assign(body, next);
+        pending_.erase(pending_.begin(), next);
         return true;
     }
 }

@@ -56,8 +56,9 @@ public:
 
 protected:
     // Gathers the reply of one step: in the second dialect the frame of the next complete
-    // "OK+PCDA" record (bytes behind it are kept for the next call), otherwise every byte
-    // received in this step. True with the frame in `frame` once one is complete.
+    // "OK+PCDA" record of this exchange's ear (bytes behind it are kept for the next call;
+    // records of the other ear and empty ones are skipped), otherwise every byte received
+    // in this step. True with the frame in `frame` once one is complete.
     bool collectFrame(const char* data, int length, std::vector<std::uint8_t>& frame);
     static bool secondDialect();
     // Writes bytes wrapped for the dongle; false when the port refused them.

@@ -19,6 +19,9 @@ namespace {
 constexpr char kDumpCommand[] = "dump params";
 constexpr int kMinReceiveIntervalMs = 50;
 constexpr std::uint32_t kStepPauseMs = 20;
+// The aid sends the image in records of 128 bytes, at least 100 ms apart.
+constexpr int kAidRecordBytes = 128;
+constexpr int kAidRecordPaceMs = 100;
 
 } // namespace
 
@@ -28,6 +31,12 @@ ZunaProtocolReadFull::ZunaProtocolReadFull(const char* request) : ZunaProtocolBa
 
 int ZunaProtocolReadFull::getReceiveIntervalTime() {
     return std::max(DataHelper::getInstance().getReadFullReceiveIntervalTime(), kMinReceiveIntervalMs);
+}
+
+std::uint32_t ZunaProtocolReadFull::transferLimitMs() {
+    const int records = (receivedBytes + kAidRecordBytes - 1) / kAidRecordBytes;
+    const int pace = std::max(getReceiveIntervalTime(), kAidRecordPaceMs) + static_cast<int>(kStepPauseMs);
+    return static_cast<std::uint32_t>(records * pace + std::max(DataHelper::getInstance().getATTimeOut(), 0));
 }
 
 int ZunaProtocolReadFull::load() {
@@ -51,11 +60,23 @@ int ZunaProtocolReadFull::coreHandle(std::uint8_t*) {
         const int pause = getWriteReadIntervalTime();
         if (pause > 0) Platform::sleepMs(static_cast<std::uint32_t>(pause));
         const SerialPort::BleInterrupt& interrupt = SerialPort::BleInterrupt::getInstance();
+        const std::uint32_t limit = transferLimitMs();
+        const int stepTimeOut = getTimeOut();
         while (!ended_ && !interrupt.isInterrupt()) {
+            // The whole transfer has its limit: no record, even a foreign or empty one, extends it.
+            const std::uint32_t spent = Platform::tickCount() - start;
+            if (spent >= limit) {
+                LOG_ERROR("ZunaReadFull time out:{}ms", spent);
+                status_ = SerialPort::handle_time_out;
+                break;
+            }
+            setTimeOut(
+                std::min(stepTimeOut > 0 ? stepTimeOut : static_cast<int>(limit), static_cast<int>(limit - spent)));
             std::lock_guard<std::mutex> hold(lock_);
             receiveHandle();
             Platform::sleepMs(kStepPauseMs);
         }
+        setTimeOut(stepTimeOut);
         LOG_INFO(" Total Receive time:{}ms", Platform::tickCount() - start);
         if (static_cast<int>(image_.size()) == receivedBytes) {
             // The last byte checks the image: a damaged one is not taken.
@@ -96,12 +117,14 @@ int ZunaProtocolReadFull::receiveHandleWithData(const char* data, int length) {
     std::vector<std::uint8_t> frame;
     // Every complete record is taken, also those that came in the same read.
     bool took = false;
+    const std::size_t before = image_.size();
     while (collectFrame(took ? nullptr : data, took ? 0 : length, frame)) {
         took = true;
         LOG_DEBUG(" DSP receive:{}", StringTools::toHexString(frame.data(), static_cast<int>(frame.size())));
         append(frame.data(), static_cast<int>(frame.size()));
     }
-    if (took) done_ = true;
+    // Only image bytes end the step.
+    if (image_.size() > before) done_ = true;
     if (static_cast<int>(image_.size()) == receivedBytes) {
         LOG_DEBUG("receive:{}", StringTools::toHexString(image_.data(), receivedBytes));
         ended_ = true;

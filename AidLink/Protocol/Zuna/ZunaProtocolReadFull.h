@@ -26,10 +26,9 @@ public:
     int coreHandle(std::uint8_t* out) override;
     void responseHandle(char*& text) override;
 
-    // True once the whole image has arrived and its check byte matches.
-    bool isComplete() const { return complete_; }
-
 private:
+    // The whole transfer's limit: the image at the aid's pacing, plus "ATTimeOut".
+    std::uint32_t transferLimitMs();
     void append(const std::uint8_t* bytes, int length);
 
     std::vector<std::uint8_t> image_;

@@ -23,8 +23,6 @@ public:
     // The frame of one item into out (256 bytes); 0 when there is nothing to send.
     int sendByOne(stHearAidConfig& record, int index, std::uint8_t program, std::uint8_t band, std::uint8_t* out);
 
-    const stHearAidConfig& writeConfig() const { return *writeConfig_; }
-
 protected:
     std::uint8_t program_ = 0;
     std::uint8_t band_ = 0;

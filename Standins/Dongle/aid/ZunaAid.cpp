@@ -102,10 +102,15 @@ struct ZunaAid::State {
 
     enum class Kind { None, Frame, Image };
     struct Answer {
+        Answer() = default;
+        Answer(Kind kind, Bytes bytes, bool split = false, bool coalesced = false)
+            : kind(kind), bytes(std::move(bytes)), split(split), coalesced(coalesced) {}
+
         Kind kind = Kind::None;
         Bytes bytes;
         bool split = false;
         bool coalesced = false;
+        Bytes foreign; // sent first, as the other ear's
     };
 
     using Key = std::tuple<int, int, int>;
@@ -187,7 +192,16 @@ struct ZunaAid::State {
         bytes.push_back(sum8(image, imageBytes));
         if (now == ZunaFault::ShortImage) bytes.pop_back();
         if (now == ZunaFault::DamagedImage) bytes.back() = static_cast<std::uint8_t>(bytes.back() + 1);
-        return {Kind::Image, bytes, false, now == ZunaFault::CoalescedRecords};
+        Answer answer{Kind::Image, bytes, false, now == ZunaFault::CoalescedRecords};
+        if (now == ZunaFault::ForeignEar) {
+            // Another ear's image, whole and checked.
+            Bytes other(image.size());
+            std::transform(image.begin(), image.end(), other.begin(),
+                           [](std::uint8_t byte) { return static_cast<std::uint8_t>(byte + 1); });
+            other.push_back(sum8(other, imageBytes));
+            answer.foreign = std::move(other);
+        }
+        return answer;
     }
 
     Answer announce(const Bytes& request) {
@@ -198,7 +212,7 @@ struct ZunaAid::State {
         receiving = true;
         announcedSum = request[13];
         incoming.clear();
-        return {Kind::Frame, replyFrame(0x00, {})};
+        return withForeign(now, {Kind::Frame, replyFrame(0x00, {})}, replyFrame(announceRefused, {}));
     }
 
     Answer close() {
@@ -209,7 +223,7 @@ struct ZunaAid::State {
         if (now == ZunaFault::Refuse || incoming.size() != imageBytes || sum8(incoming, imageBytes) != announcedSum)
             return {Kind::Frame, replyFrame(statusRefused, {})};
         image = incoming;
-        return {Kind::Frame, replyFrame(closeConfirmed, {})};
+        return withForeign(now, {Kind::Frame, replyFrame(closeConfirmed, {})}, replyFrame(statusRefused, {}));
     }
 
     Answer frame(const Bytes& bytes) {
@@ -251,7 +265,13 @@ struct ZunaAid::State {
             break;
         }
         if (apply) store(written);
-        return {Kind::Frame, replyFrame(id, data), now == ZunaFault::SplitReply};
+        return withForeign(now, {Kind::Frame, replyFrame(id, data), now == ZunaFault::SplitReply},
+                           replyFrame(id, {statusRefused}));
+    }
+
+    static Answer withForeign(ZunaFault now, Answer answer, Bytes foreign) {
+        if (now == ZunaFault::ForeignEar) answer.foreign = std::move(foreign);
+        return answer;
     }
 
     static bool exchanged(int index, int program, int band) {
@@ -359,6 +379,29 @@ Reply imageRecords(const Bytes& bytes, bool coalesced, const SecondDialectRecord
     return coalesced ? Reply::now(all) : Reply::split(std::move(pieces));
 }
 
+// The other ear's answer first. An image goes record by record, each of the other ear's
+// records half a pace before this ear's, so that the transfer takes as long as without it.
+Reply withForeign(const Bytes& foreign, bool image, const SecondDialectRecord& request, Reply reply) {
+    if (foreign.empty() || reply.isSilent()) return reply;
+    SecondDialectRecord other = request;
+    other.channel = request.channel == 0 ? 1 : 0;
+    const auto half = std::chrono::duration_cast<std::chrono::milliseconds>(ZunaAid::recordPace / 2);
+    std::vector<ReplyPiece> pieces;
+    if (!image) {
+        pieces.push_back({std::chrono::milliseconds(0), SecondDialectRecord::replyTo(other, foreign)});
+        for (const ReplyPiece& piece : reply.pieces())
+            pieces.push_back({piece.delay + (pieces.size() == 1 ? half : std::chrono::milliseconds(0)), piece.bytes});
+        return Reply::split(std::move(pieces));
+    }
+    const std::vector<ReplyPiece> own = reply.pieces();
+    const std::vector<ReplyPiece> theirs = imageRecords(foreign, false, other).pieces();
+    for (std::size_t i = 0; i < own.size(); ++i) {
+        if (i < theirs.size()) pieces.push_back({i == 0 ? std::chrono::milliseconds(0) : half, theirs[i].bytes});
+        pieces.push_back({i < theirs.size() ? half : own[i].delay, own[i].bytes});
+    }
+    return Reply::split(std::move(pieces));
+}
+
 bool startsRecordFor(const Bytes& bytes, int channel) {
     for (std::string_view prefix : {SecondDialectRecord::dataRequest, SecondDialectRecord::pcdaRequest}) {
         const std::string head = std::string(prefix) + std::to_string(channel);
@@ -368,6 +411,31 @@ bool startsRecordFor(const Bytes& bytes, int channel) {
 }
 
 } // namespace
+
+namespace {
+
+constexpr std::pair<const char*, ZunaFault> faultNames[] = {
+    {"silence", ZunaFault::Silence},         {"refuse", ZunaFault::Refuse},
+    {"bad-crc", ZunaFault::BadCrc},          {"foreign-reply", ZunaFault::ForeignReply},
+    {"split-reply", ZunaFault::SplitReply},  {"coalesced-records", ZunaFault::CoalescedRecords},
+    {"short-image", ZunaFault::ShortImage},  {"damaged-image", ZunaFault::DamagedImage},
+    {"unconfirmed", ZunaFault::Unconfirmed}, {"foreign-ear", ZunaFault::ForeignEar},
+};
+
+} // namespace
+
+ZunaFault zunaFaultNamed(const std::string& name) {
+    for (const auto& [text, fault] : faultNames)
+        if (name == text) return fault;
+    return ZunaFault::None;
+}
+
+std::string zunaFaultNames() {
+    std::string names;
+    for (const auto& entry : faultNames)
+        names += (names.empty() ? "" : "|") + std::string(entry.first);
+    return names;
+}
 
 ZunaAid::ZunaAid(int channel) {
     if (channel < 0 || channel > maxChannel) throw std::invalid_argument("ZunaAid: channel must be one digit");
@@ -390,21 +458,23 @@ void ZunaAid::attach(DongleEmulator& emulator, AidCarrier carrier) {
     const int channel = state->channel;
     emulator.addFramer(
         [channel](const Bytes& pending) { return SecondDialectRecord::requestLength(pending, channel); });
-    emulator.onCompute([channel](const Bytes& bytes) { return startsRecordFor(bytes, channel); },
-                       [state, channel](const Bytes& bytes) {
-                           SecondDialectRecord record;
-                           if (!SecondDialectRecord::parseRequest(bytes, channel, record)) {
-                               std::lock_guard<std::mutex> lock(state->mutex);
-                               ++state->refused;
-                               return Reply::drop();
-                           }
-                           const State::Answer answer = state->answer(record.body);
-                           if (answer.kind == State::Kind::Image)
-                               return imageRecords(answer.bytes, answer.coalesced, record);
-                           return toReply(answer.bytes, answer.split, [&record](const Bytes& b) {
-                               return SecondDialectRecord::replyTo(record, b);
-                           });
-                       });
+    emulator.onCompute(
+        [channel](const Bytes& bytes) { return startsRecordFor(bytes, channel); },
+        [state, channel](const Bytes& bytes) {
+            SecondDialectRecord record;
+            if (!SecondDialectRecord::parseRequest(bytes, channel, record)) {
+                std::lock_guard<std::mutex> lock(state->mutex);
+                ++state->refused;
+                return Reply::drop();
+            }
+            const State::Answer answer = state->answer(record.body);
+            const bool image = answer.kind == State::Kind::Image;
+            if (image)
+                return withForeign(answer.foreign, true, record, imageRecords(answer.bytes, answer.coalesced, record));
+            return withForeign(answer.foreign, false, record,
+                               toReply(answer.bytes, answer.split,
+                                       [&record](const Bytes& b) { return SecondDialectRecord::replyTo(record, b); }));
+        });
 }
 
 Bytes ZunaAid::answer(const Bytes& request) { return state_->answer(request).bytes; }

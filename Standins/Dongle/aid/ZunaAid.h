@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace Standins {
@@ -23,7 +24,15 @@ enum class ZunaFault {
     ShortImage,       // full read: the last byte left out
     DamagedImage,     // full read: a wrong check byte
     Unconfirmed,      // split write: a close refused with FE 01 E0 CRC EF (0xE0 in its data)
+    ForeignEar,       // second dialect: the other ear's record comes first, with the opposite
+                      // answer (a refusal for a frame, another image for a full read)
 };
+
+// The fault's name on the emulator's standard input ("silence", "foreign-ear" ...); None for
+// an unknown name.
+ZunaFault zunaFaultNamed(const std::string& name);
+// The names, for the emulator's help.
+std::string zunaFaultNames();
 
 // A Zuna hearing aid behind the dongle, for one ear. It checks every frame and its CRC,
 // keeps its configuration as the 3264-byte image (items written one by one land in it
