@@ -109,6 +109,29 @@ TEST_F(DeviceScanTest, ACutListingTimesOutAndBadUtf8IsAScanError) {
     EXPECT_EQ(code(scan()), 200);
 }
 
+// A name that ends in the lead byte of a four-byte character, the end marker right behind
+// it: the check stays within the listing (a sanitizer build catches a read past it).
+const std::string kScanError = R"({"code":600,"msg":"Ble handle error!!!","body":"Scan error"})";
+
+TEST_F(DeviceScanTest, ANameEndingInACutCharacterIsAScanError) {
+    startSecondDialect();
+    const std::string cut = Standins::cutNameListing(links_->listing());
+    ASSERT_NE(cut.find("1-L\xF2OK+SCANE"), std::string::npos);
+    dongle_->onText("AT+SCAN", Reply::now(cut), 1);
+    EXPECT_EQ(scan(), kScanError);
+}
+
+TEST_F(DeviceScanTest, ANameEndingInACutCharacterIsAScanErrorInTheFirstDialect) {
+    dongle_ = std::make_unique<Standins::DongleEmulator>(kFirstDialectName);
+    Standins::loadFirstDialect(*dongle_);
+    dongle_->onText("AT+DISC?", Reply::now(Standins::cutNameListing(Standins::firstDialectListing())), 1);
+    writeDict(R"([{"name":"SerialPortName","val":[{"bleType":1,"name":"Dongle Emulator AT1"}]},)"
+              R"({"name":"BluetoothSearchRange","val":"Varnelo"}])");
+    setPorts({{dongle_->friendlyName(), dongle_->devicePath()}});
+    ASSERT_EQ(call([&](char*& r) { api_.open(r); }), kOpenSuccess);
+    EXPECT_EQ(scan(), kScanError);
+}
+
 TEST_F(DeviceScanTest, FirstDialectListing) {
     writeSettings(1000);
     dongle_ = std::make_unique<Standins::DongleEmulator>(kFirstDialectName);

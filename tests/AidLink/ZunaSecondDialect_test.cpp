@@ -1,5 +1,6 @@
 // The Zuna transfers that drive the port themselves, in the second dialect: every write
 // goes out as an "AT+PCDA" record and every reply comes back as "OK+PCDA" records.
+#include "AidLink/BLE/AT2/AT2Data.h"
 #include "AidLink/Ports/BleConnType.h"
 #include "AidLink/Protocol/ProtocolChipFactory.h"
 #include "AidLink/Protocol/Zuna/ZunaImageCodec.h"
@@ -90,6 +91,26 @@ protected:
         return outcome;
     }
 
+    // One request through the second dialect's data command, as a single write runs.
+    Outcome runData(const std::string& request) {
+        SerialPort::AT2::AT2Data command(port_, 0, request.c_str());
+        Outcome outcome;
+        char* checked = nullptr;
+        const int refused = command.checkParams(checked);
+        std::free(checked);
+        if (refused != 0) {
+            outcome.status = -1;
+            return outcome;
+        }
+        command.runHandle(0);
+        outcome.status = command.getStatus();
+        char* text = nullptr;
+        command.resultHandle(text);
+        outcome.text = text ? text : "";
+        std::free(text);
+        return outcome;
+    }
+
     std::vector<std::string> written() {
         std::vector<std::string> texts;
         for (const Standins::Burst& burst : dongle_->bursts())
@@ -175,6 +196,36 @@ TEST_F(ZunaSecondDialect, FullWriteAndSplitWrite) {
     aid_.setFault(ZunaFault::Unconfirmed, 1);
     EXPECT_EQ(run(R"({"chipType":1,"protocolType":6,"cfg":)" + kCfg + "}").status, SerialPort::handle_dsp_error);
     EXPECT_EQ(written().size(), 28u);
+}
+
+// The other ear's aid answers first, the opposite of this ear's answer: a refusal of every
+// frame, another image for a full read. This ear's transfer ends as it does without it.
+TEST_F(ZunaSecondDialect, TheOtherEarsRecordsNeverReachThisEarsTransfer) {
+    struct TransferCase {
+        const char* what;
+        std::string request;
+        bool dataCommand; // the single write goes through the data command
+    };
+    const std::vector<TransferCase> cases = {
+        {"full read", R"({"chipType":1,"protocolType":3})", false},
+        {"split write", R"({"chipType":1,"protocolType":6,"cfg":)" + kCfg + "}", false},
+        {"single write",
+         R"({"chipType":1,"protocolType":4,"protocolIndex":25,"mode":1,"channel":2,"cfg":)" + kCfg + "}", true},
+    };
+    for (const TransferCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        aid_.setImage(imageOf(kCfg));
+        aid_.setFault(ZunaFault::None);
+        const Outcome clean = c.dataCommand ? runData(c.request) : run(c.request);
+        ASSERT_EQ(clean.status, SerialPort::handle_success);
+        aid_.setImage(imageOf(kCfg));
+        aid_.setFault(ZunaFault::ForeignEar);
+        const Outcome crossed = c.dataCommand ? runData(c.request) : run(c.request);
+        EXPECT_EQ(crossed.status, SerialPort::handle_success);
+        EXPECT_EQ(crossed.text, clean.text);
+        EXPECT_EQ(aid_.image(), imageOf(kCfg));
+    }
+    aid_.setFault(ZunaFault::None);
 }
 
 } // namespace
