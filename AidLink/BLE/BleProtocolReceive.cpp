@@ -6,7 +6,6 @@
 #include "AidLink/BLE/LostNotice.h"
 #include "AidLink/Data/DataHelper.h"
 #include "Platform/Clock.h"
-#include "Tools/Protocol/ChipType.h"
 #include "Tools/Tools/Log.h"
 #include "Tools/Tools/StringTools.h"
 
@@ -213,7 +212,7 @@ int BleProtocolReceive::sendPCDACmd(const char* frame, int len, char*& out) {
     const int size = frame && len > 0 ? len : 0;
     const bool secondDialect = AT2Dialect::isCurrent();
     std::string head;
-    if (secondDialect && getChipType() == protocol::toInt(protocol::ChipType::Zuna)) {
+    if (secondDialect && AT2Dialect::familyUsesPcda(getChipType())) {
         head = AT2Dialect::recordHead(AT2Dialect::pcdaRequest, channel_, static_cast<size_t>(size));
     }
     const int total = static_cast<int>(head.size()) + size;

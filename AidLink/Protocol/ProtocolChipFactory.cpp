@@ -1,16 +1,12 @@
 #include "AidLink/Protocol/ProtocolChipFactory.h"
 
-#include "AidLink/Protocol/Kesta/KestaProtocolFactory.h"
-#include "AidLink/Protocol/Orvo/OrvoProtocolFactory.h"
+#include "AidLink/Protocol/ProtocolFamilyTable.h"
 #include "AidLink/Protocol/ProtocolTypes.h"
-#include "AidLink/Protocol/Zuna/ZunaProtocolFactory.h"
-#include "Tools/Protocol/ChipType.h"
 #include "Tools/Tools/JsonParser.h"
 #include "Tools/Tools/JsonTools.h"
 #include "Tools/Tools/Log.h"
 
 #include <exception>
-#include <optional>
 
 namespace protocol {
 
@@ -18,29 +14,9 @@ namespace {
 
 constexpr std::uint8_t noDI0 = 0xFF;
 
-// A family's factory with the request text, or without one (null request) for uploads.
-template <typename Factory>
-std::unique_ptr<ProtocolChipFactory> make(const char* request) {
-    return request ? std::make_unique<Factory>(request) : std::make_unique<Factory>();
-}
-
-struct FamilyFactory {
-    ChipType chipType;
-    std::unique_ptr<ProtocolChipFactory> (*create)(const char* request);
-};
-
-constexpr FamilyFactory familyFactories[] = {
-    {ChipType::Orvo, &make<Orvo::OrvoProtocolFactory>},
-    {ChipType::Zuna, &make<Zuna::ZunaProtocolFactory>},
-    {ChipType::Kesta, &make<Kesta::KestaProtocolFactory>},
-};
-
 std::unique_ptr<ProtocolChipFactory> familyFactory(int chipType, const char* request) {
-    const std::optional<ChipType> family = chipTypeOf(chipType);
-    if (!family) return nullptr;
-    for (const FamilyFactory& entry : familyFactories)
-        if (entry.chipType == *family) return entry.create(request);
-    return nullptr;
+    const ProtocolFamilyTable::Row* row = ProtocolFamilyTable::rowOf(chipType);
+    return row ? row->makeFactory(request) : nullptr;
 }
 
 } // namespace

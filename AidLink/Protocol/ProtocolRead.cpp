@@ -1,7 +1,7 @@
 #include "AidLink/Protocol/ProtocolRead.h"
 
 #include "AidLink/Protocol/Dsp/DspItems.h"
-#include "Tools/Protocol/ChipType.h"
+#include "AidLink/Protocol/ProtocolFamilyTable.h"
 
 namespace protocol {
 
@@ -17,12 +17,17 @@ int ProtocolRead::checkParams(char*&) {
     case DspItems::modeSelectionItem:
         return DspItems::contains(DspItems::modeSelection, DI0) ? 0 : 1;
     case DspItems::earItem:
-        return DspItems::contains(DspItems::earSelection, DI0) && getChipType() == toInt(ChipType::Kesta) ? 0 : 1;
+        return DspItems::contains(DspItems::earSelection, DI0) && readsEar() ? 0 : 1;
     case DspItems::deviceInfoItem:
         return DspItems::contains(DspItems::deviceInfo, DI0) ? 0 : 1;
     default:
         return 1;
     }
+}
+
+bool ProtocolRead::readsEar() {
+    const ProtocolFamilyTable::Row* row = ProtocolFamilyTable::rowOf(getChipType());
+    return row && row->readsEar;
 }
 
 int ProtocolRead::load() {

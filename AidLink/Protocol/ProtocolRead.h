@@ -27,6 +27,8 @@ public:
     virtual void deviceInfoHandle(char*& text);
 
 protected:
+    // The request's family answers the ear item.
+    bool readsEar();
     // {"cfg": the decoded mode record of the request's slot, "mode": DI0}; empty when the
     // slot holds no record of this type.
     template <typename Record>

@@ -5,7 +5,7 @@
 #include "AidLink/BLE/BusinessType.h"
 #include "AidLink/Data/DataHelper.h"
 #include "AidLink/Ports/BleConnType.h"
-#include "Tools/Protocol/ChipType.h"
+#include "AidLink/Protocol/ProtocolFamilyTable.h"
 #include "Tools/Tools/Log.h"
 #include "Tools/Tools/ResponseText.h"
 
@@ -35,8 +35,13 @@ size_t find(const uint8_t* bytes, size_t size, const char* text) {
 
 bool AT2Dialect::isCurrent() { return BleConnType::getInstance().get() == BleConnType::at2; }
 
+bool AT2Dialect::familyUsesPcda(int chipType) {
+    const protocol::ProtocolFamilyTable::Row* row = protocol::ProtocolFamilyTable::rowOf(chipType);
+    return row && row->usesPcda;
+}
+
 bool AT2Dialect::usesPcda(int chipType, int protocolType) {
-    return protocolType > kLastDataProtocolType && chipType == protocol::toInt(protocol::ChipType::Zuna);
+    return protocolType > kLastDataProtocolType && familyUsesPcda(chipType);
 }
 
 const char* AT2Dialect::requestPrefix(int chipType, int protocolType) {

@@ -33,7 +33,9 @@ public:
 
     // The stored connection type is the second dialect's.
     static bool isCurrent();
-    // The PCDA records carry the Zuna transfers above protocol type 3.
+    // The family's own port I/O goes in PCDA records.
+    static bool familyUsesPcda(int chipType);
+    // The PCDA records carry that family's transfers above protocol type 3.
     static bool usesPcda(int chipType, int protocolType);
     static const char* requestPrefix(int chipType, int protocolType);
     static const char* replyPrefix(int chipType, int protocolType);

@@ -1,7 +1,7 @@
 #include "AidLink/BLE/AT2/AT2Scan.h"
 
 #include "AidLink/Data/DataHelper.h"
-#include "Tools/Protocol/ChipType.h"
+#include "AidLink/Protocol/ProtocolFamilyTable.h"
 #include "Tools/Tools/Log.h"
 
 #include <algorithm>
@@ -50,7 +50,8 @@ void AT2Scan::filterChipTypeHandle() {
         if (std::find(allowed.begin(), allowed.end(), record.chipType) != allowed.end()) {
             kept.push_back(record);
         } else if (record.name.size() > kMinFallbackNameChars && record.name.find(kFallbackName) != std::string::npos) {
-            record.chipType = static_cast<uint8_t>(protocol::toInt(protocol::ChipType::Kesta));
+            record.chipType =
+                static_cast<uint8_t>(protocol::toInt(protocol::ProtocolFamilyTable::namedDeviceFamily().type));
             named.push_back(record);
         }
     }
