@@ -60,8 +60,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!accepted && !(input.selector & 1)) return 0;
     command->buildCmd();
     const size_t cut = reply.empty() ? 0 : (input.selector >> 3) % (reply.size() + 1);
-    command->receiveHandle(reply.data(), static_cast<int>(cut));
-    command->receiveHandle(reply.data() + cut, static_cast<int>(reply.size() - cut));
+    try {
+        command->receiveHandle(reply.data(), static_cast<int>(cut));
+        command->receiveHandle(reply.data() + cut, static_cast<int>(reply.size() - cut));
+    } catch (const std::invalid_argument&) {
+        // The receive loop takes a length that is not a number as the end of the exchange.
+    }
     command->filterHandle();
     char* out = nullptr;
     command->resultHandle(out);
