@@ -92,8 +92,7 @@ struct CutCase {
 };
 
 template <typename Command, typename... Args>
-std::function<std::unique_ptr<SerialPort::ATBase>(const PtyPair&, const SerialPortTools&, Feed)> command(
-    Args... args) {
+std::function<std::unique_ptr<SerialPort::ATBase>(const PtyPair&, const SerialPortTools&, Feed)> command(Args... args) {
     return [=](const PtyPair& pty, const SerialPortTools& port, Feed feed) {
         return std::make_unique<Fed<Command>>(pty, std::move(feed), port, args...);
     };
@@ -156,8 +155,7 @@ TEST_F(CutAndHeldRecordsTest, AFullReadHasALimitThatNoForeignOrEmptyRecordExtend
     const std::vector<HeldCase> cases = {
         {"empty records", [](int n) { return n < kFedReads ? "OK+PCDA0:0:" : ""; }, 1000, kLimitMs},
         {"the other ear's records", [&](int n) { return n < kFedReads ? foreign : ""; }, 1000, kLimitMs},
-        {"this ear's records, one a second", [&](int n) { return n % 20 == 19 ? own : ""; }, kLimitMs,
-         kLimitMs + 500},
+        {"this ear's records, one a second", [&](int n) { return n % 20 == 19 ? own : ""; }, kLimitMs, kLimitMs + 500},
     };
     for (const HeldCase& c : cases) {
         SCOPED_TRACE(c.what);
