@@ -36,7 +36,8 @@ TEST_F(DefaultDialectTest, TheBuiltInMakerMakesEachTypesFactory) {
     for (const auto& c : cases) {
         std::unique_ptr<BleFactory> factory(SerialPort::BleFactoryMaker::make(c.type));
         ASSERT_NE(factory, nullptr) << c.type;
-        EXPECT_EQ(typeid(*factory), c.made) << c.type;
+        const BleFactory& made = *factory;
+        EXPECT_EQ(typeid(made), c.made) << c.type;
     }
     EXPECT_EQ(SerialPort::BleFactoryMaker::make(3), nullptr);
     EXPECT_EQ(SerialPort::BleFactoryMaker::make(-1), nullptr);

@@ -83,7 +83,8 @@ TEST_F(ProtocolFixture, UploadFactoriesDecodeUploadsOnly) {
         const auto factory = ProtocolChipFactory::createUploadFactory(chip);
         ASSERT_TRUE(factory);
         ASSERT_NE(factory->protocol(), nullptr);
-        EXPECT_EQ(std::type_index(typeid(*factory->protocol())), std::type_index(typeid(ProtocolUpload)));
+        const auto& decoder = *factory->protocol();
+        EXPECT_EQ(std::type_index(typeid(decoder)), std::type_index(typeid(ProtocolUpload)));
         EXPECT_TRUE(frameOf(*factory).empty()) << "an upload decoder sends nothing";
     }
     const auto zuna = ProtocolChipFactory::createUploadFactory(1);

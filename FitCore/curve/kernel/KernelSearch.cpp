@@ -36,15 +36,24 @@ constexpr int laneCount = 2;
 #include "FitCore/curve/kernel/KernelSearchBlock.inc"
 } // namespace pairs
 
+// The four-lane search is compiled for AVX; it runs only where the processor has it.
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx"))), apply_to = function)
+#else
 #pragma GCC push_options
 #pragma GCC target("avx")
+#endif
 namespace quads {
 typedef double Lanes __attribute__((vector_size(32)));
 typedef long long LaneBits __attribute__((vector_size(32)));
 constexpr int laneCount = 4;
 #include "FitCore/curve/kernel/KernelSearchBlock.inc"
 } // namespace quads
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
 #pragma GCC pop_options
+#endif
 
 #pragma GCC push_options
 #pragma GCC target("avx512f")
