@@ -1,15 +1,35 @@
 // A data request's text and the DSP reply decoders of each chip family. The input is the
 // request text, a zero byte, then the reply bytes; the first byte picks the family and
-// the operation when the text names none, so that every decoder is reached.
+// the operation when the text names none, so that every decoder is reached. The transfers'
+// pauses and time-outs run on a virtual clock: a run waits for nothing.
 #include "AidLink/Protocol/ProtocolChipFactory.h"
 #include "FuzzSupport.h"
+#include "Platform/Clock.h"
 #include "Tools/Protocol/ChipType.h"
 
+#include <atomic>
 #include <cstring>
 #include <string>
 
+namespace {
+
+// Time moves only by the sleeps taken, none of which waits (nor is kept: a fuzzer makes
+// millions).
+class InstantClock : public Platform::Clock {
+public:
+    uint32_t tickCount() override { return now_.load(); }
+    void sleep(uint32_t milliseconds) override { now_ += milliseconds; }
+
+private:
+    std::atomic<uint32_t> now_{1000};
+};
+
+} // namespace
+
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     Fuzz::silenceLogs();
+    static InstantClock clock;
+    Platform::Clock::install(&clock);
     return 0;
 }
 
