@@ -108,6 +108,7 @@ protected:
         root_ = fs::temp_directory_path() / ("aidlink-" + std::to_string(getpid()) + "-" + std::to_string(++counter));
         fs::remove_all(root_);
         fs::create_directories(root_ / "conf");
+        removeAtExit(root_);
         fs::current_path(root_);
         if (!captureSink()) {
             // Out of the registry meanwhile, so that its periodic flush never sees the
@@ -132,6 +133,26 @@ protected:
         Platform::Clock::install(nullptr);
         fs::current_path(previous_);
         fs::remove_all(root_);
+        removeAtExit({});
+    }
+
+    // A process that exits inside a test (a death test's child) skips the tear-down: the
+    // folder it made still goes when it exits. A forked child leaves its parent's folder be.
+    static void removeAtExit(const fs::path& folder) {
+        struct Pending {
+            fs::path folder;
+            pid_t owner = 0;
+        };
+        static Pending pending;
+        static const bool registered = [] {
+            std::atexit([] {
+                std::error_code ignored;
+                if (!pending.folder.empty() && pending.owner == getpid()) fs::remove_all(pending.folder, ignored);
+            });
+            return true;
+        }();
+        (void)registered;
+        pending = {folder, getpid()};
     }
 
     static void resetLink() {
