@@ -8,6 +8,7 @@
 #define VARNELO_AIDLINK_H
 
 #include "varnelo/response.h"
+#include "varnelo/version.h"
 
 #include <stdbool.h>
 

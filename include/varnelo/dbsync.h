@@ -5,6 +5,7 @@
 #define VARNELO_DBSYNC_H
 
 #include "varnelo/response.h"
+#include "varnelo/version.h"
 
 #ifdef __cplusplus
 extern "C" {

@@ -5,6 +5,7 @@
 #define VARNELO_HOSTNOTIFY_H
 
 #include "varnelo/response.h"
+#include "varnelo/version.h"
 
 #ifdef __cplusplus
 namespace Platform {

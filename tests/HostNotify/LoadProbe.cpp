@@ -26,7 +26,21 @@ namespace {
 using LinkLost = void (*)(unsigned int);
 using ListenHandle = int (*)(Platform::WindowHandle);
 
-void* loadedHostNotify() { return dlopen("libHostNotify.so", RTLD_NOW | RTLD_NOLOAD); }
+// The HostNotify module in the process, by its file name: its soname carries the version.
+void* loadedHostNotify() {
+    if (void* byName = dlopen("libHostNotify.so", RTLD_NOW | RTLD_NOLOAD)) return byName;
+    std::string found;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* data) {
+            const std::string name = info->dlpi_name ? info->dlpi_name : "";
+            const std::string file = name.substr(name.find_last_of('/') + 1);
+            if (file != "libHostNotify.so" && file.rfind("libHostNotify.so.", 0) != 0) return 0;
+            *static_cast<std::string*>(data) = name;
+            return 1;
+        },
+        &found);
+    return found.empty() ? nullptr : dlopen(found.c_str(), RTLD_NOW | RTLD_NOLOAD);
+}
 
 std::string fileOf(void* module) {
     link_map* map = nullptr;
