@@ -237,7 +237,7 @@ std::string jsonText(const rapidjson::Value& value) {
 bool showZunaConfiguration() {
     EmulatedDongle dongle("1", "zuna");
     if (dongle.entry().empty()) {
-        std::printf("the dongle emulator did not start\n");
+        std::fprintf(responseOutput(), "the dongle emulator did not start\n");
         return false;
     }
     setenv("VIRTUAL_SERIAL_PORTS", dongle.entry().c_str(), 1);
@@ -248,7 +248,7 @@ bool showZunaConfiguration() {
     auto data = reinterpret_cast<Data>(aidLink.symbol("data"));
     auto close = reinterpret_cast<Plain>(aidLink.symbol("bleClose"));
     if (!aidLink.loaded() || !open || !data || !close) {
-        std::printf("AidLink: not loaded or an export is missing\n");
+        std::fprintf(responseOutput(), "AidLink: not loaded or an export is missing\n");
         return false;
     }
     const char* readFull = R"({"chipType":1,"protocolType":3})";
@@ -269,8 +269,8 @@ bool showZunaConfiguration() {
                               answer["code"] == 200 && answer.HasMember("body") && answer["body"].IsObject();
         const rapidjson::Value* agco = answered ? bandAgco.Get(answer["body"]) : nullptr;
         if (agco) cfg.CopyFrom(answer["body"], cfg.GetAllocator());
-        std::printf("== data 0 %s\n-> %s\n", readFull,
-                    agco ? ("code 200, program 0 band 3 agco " + jsonText(*agco)).c_str() : text.c_str());
+        std::fprintf(responseOutput(), "== data 0 %s\n-> %s\n", readFull,
+                     agco ? ("code 200, program 0 band 3 agco " + jsonText(*agco)).c_str() : text.c_str());
         return agco != nullptr;
     };
     rapidjson::Document cfg;
@@ -374,7 +374,7 @@ bool showSecondDialectSession() {
 int runDemo() {
     DeliverableLoader fitCore("FitCore");
     if (!fitCore.loaded()) {
-        std::fprintf(stderr, "%s\n", fitCore.error().c_str());
+        std::fprintf(responseOutput(), "%s\n", fitCore.error().c_str());
         return 1;
     }
     bool ok = true;

@@ -128,15 +128,14 @@ std::vector<std::string> splitArguments(const std::string& line, size_t count) {
     return arguments;
 }
 
-int invokeExport(const ExportEntry& entry, void* address, const std::vector<std::string>& arguments) {
+int invokeExport(const ExportEntry& entry, void* address, const std::vector<std::string>& arguments,
+                 std::string& usage) {
+    usage = std::string("usage: ") + entry.library + " " + entry.name + " " + entry.usage;
     const size_t wanted = argumentCount(entry.signature);
     std::vector<std::string> args = arguments;
     // A request left out is read from standard input.
     if (entry.signature == Signature::RequestResponse && args.empty()) args.push_back("-");
-    if (args.size() != wanted) {
-        std::fprintf(stderr, "usage: %s %s %s\n", entry.library, entry.name, entry.usage);
-        return invokeUsage;
-    }
+    if (args.size() != wanted) return invokeUsage;
     char* response = nullptr;
     int a = 0, b = 0;
     switch (entry.signature) {
@@ -180,7 +179,6 @@ int invokeExport(const ExportEntry& entry, void* address, const std::vector<std:
     case Signature::ReturnsInt:
         return printResult(reinterpret_cast<AidLink_cancel_fn>(address)());
     }
-    std::fprintf(stderr, "usage: %s %s %s\n", entry.library, entry.name, entry.usage);
     return invokeUsage;
 }
 

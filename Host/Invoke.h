@@ -16,7 +16,9 @@ constexpr int invokeNotAnswered = 3; // the response is not an envelope with cod
 
 // Calls the export at address with arguments given as texts (a request of "-" is read from
 // standard input), prints its response or result on the response output and frees the buffer.
-int invokeExport(const ExportEntry& entry, void* address, const std::vector<std::string>& arguments);
+// When the arguments do not fit, nothing is called and usage tells the export's form.
+int invokeExport(const ExportEntry& entry, void* address, const std::vector<std::string>& arguments,
+                 std::string& usage);
 
 // wParam as an unsigned 32-bit number, lParam as a signed long, both decimal.
 bool parseNotification(const std::string& wText, const std::string& lText, unsigned int& wParam, long& lParam);

@@ -25,8 +25,8 @@ namespace {
 // Set by --exit-code: a response other than an envelope with code 200 fails the run.
 bool failUnlessAnswered = false;
 
-void printHelp() {
-    std::FILE* out = Host::responseOutput();
+// On the response output for --help, on standard error for a usage error.
+void printHelp(std::FILE* out) {
     std::fprintf(out,
                  "usage: varnelo-host [--exit-code] <command>\n"
                  "  varnelo-host call <library> <export> [arguments]   call an export, print its response\n"
@@ -34,7 +34,10 @@ void printHelp() {
                  "                                                     each pair through messageHandle (pairs read\n"
                  "                                                     from standard input when none are given)\n"
                  "  varnelo-host session                               one call per line of standard input, all in\n"
-                 "                                                     this process: <library> <export> [arguments]\n"
+                 "                                                     this process: <library> <export> [arguments];\n"
+                 "                                                     each line answers one line: the response, an\n"
+                 "                                                     \"error: ...\" line, or an empty line for an\n"
+                 "                                                     empty or # line\n"
                  "  varnelo-host demo                                  run what the libraries can do\n"
                  "  varnelo-host --help\n"
                  "\n"
@@ -71,50 +74,88 @@ Host::DeliverableLoader* loaderFor(const std::string& library) {
     return loaded.back().second.get();
 }
 
-int callExport(const std::string& library, const std::string& name, const std::vector<std::string>& arguments) {
+constexpr int exitCannotLoad = 1, exitUsage = 2;
+
+// The exit status of the call; error says why when nothing was called (exitCannotLoad or
+// exitUsage).
+int callExport(const std::string& library, const std::string& name, const std::vector<std::string>& arguments,
+               std::string& error) {
+    error.clear();
     const Host::ExportEntry* entry = Host::findExport(deliverableName(library), name);
     if (!entry) {
-        std::fprintf(stderr, "unknown export %s of %s (see --help)\n", name.c_str(), library.c_str());
-        return 2;
+        error = "unknown export " + name + " of " + library + " (see --help)";
+        return exitUsage;
     }
     Host::DeliverableLoader* loader = loaderFor(library);
     if (!loader->loaded()) {
-        std::fprintf(stderr, "%s\n", loader->error().c_str());
-        return 1;
+        error = loader->error();
+        return exitCannotLoad;
     }
     void* address = loader->symbol(name.c_str());
     if (!address) {
-        std::fprintf(stderr, "%s has no export %s\n", library.c_str(), name.c_str());
-        return 1;
+        error = library + " has no export " + name;
+        return exitCannotLoad;
     }
-    const int result = Host::invokeExport(*entry, address, arguments);
+    std::string usage;
+    const int result = Host::invokeExport(*entry, address, arguments, usage);
+    if (result == Host::invokeUsage) {
+        error = usage;
+        return exitUsage;
+    }
     if (result == Host::invokeNotAnswered) return failUnlessAnswered ? result : 0;
     return result;
 }
 
+bool nothingCalled(int status) { return status == exitCannotLoad || status == exitUsage; }
+
 int call(int argc, char** argv) {
     if (argc < 4) {
-        printHelp();
-        return 2;
+        printHelp(stderr);
+        return exitUsage;
     }
-    return callExport(argv[2], argv[3], std::vector<std::string>(argv + 4, argv + argc));
+    std::string error;
+    const int status = callExport(argv[2], argv[3], std::vector<std::string>(argv + 4, argv + argc), error);
+    if (nothingCalled(status)) std::fprintf(stderr, "%s\n", error.c_str());
+    if (status == exitUsage && error.rfind("usage", 0) != 0)
+        std::fprintf(stderr, "usage: varnelo-host call <library> <export> [arguments] (--help lists the exports)\n");
+    return status;
+}
+
+void answerLine(const std::string& text) {
+    std::fprintf(Host::responseOutput(), "%s\n", text.c_str());
+    std::fflush(Host::responseOutput());
 }
 
 // One call per line of standard input, all in this process: "<library> <export> [arguments]".
+// Every line answers exactly one line, so that the answers line up with the requests.
 int session() {
     std::string line;
     int result = 0;
     while (std::getline(std::cin, line)) {
         const std::vector<std::string> head = Host::splitArguments(line, 3);
-        if (head.size() < 2 || head[0][0] == '#') continue;
+        if (head.empty() || head[0][0] == '#') {
+            answerLine("");
+            continue;
+        }
+        if (head.size() < 2) {
+            std::fprintf(stderr, "== %s\n", line.c_str());
+            answerLine("error: no export named (<library> <export> [arguments])");
+            result = 1;
+            continue;
+        }
         const Host::ExportEntry* entry = Host::findExport(deliverableName(head[0]), head[1]);
         const size_t count = entry ? Host::argumentCount(entry->signature) : 0;
         const std::vector<std::string> arguments =
             head.size() > 2 ? Host::splitArguments(head[2], count) : std::vector<std::string>();
         // The call's name goes beside the libraries' lines; the response alone to the output.
         std::fprintf(stderr, "== %s %s\n", head[0].c_str(), head[1].c_str());
-        const int called = callExport(head[0], head[1], arguments);
-        if (called == Host::invokeNotAnswered) {
+        std::string error;
+        const int called = callExport(head[0], head[1], arguments, error);
+        if (nothingCalled(called)) {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            answerLine("error: " + error);
+            result = 1;
+        } else if (called == Host::invokeNotAnswered) {
             if (result == 0) result = called;
         } else if (called != 0) {
             result = 1;
@@ -131,7 +172,7 @@ int listenCommand(int argc, char** argv) {
         long lParam = 0;
         if (i + 1 >= argc || !Host::parseNotification(argv[i], argv[i + 1], wParam, lParam)) {
             std::fprintf(stderr, "usage: varnelo-host listen [<wParam> <lParam>]...\n");
-            return 2;
+            return exitUsage;
         }
         given.emplace_back(wParam, lParam);
     }
@@ -174,14 +215,19 @@ int main(int argc, char** argv) {
         --argc;
         ++argv;
     }
-    if (argc < 2 || !std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h")) {
-        printHelp();
-        return argc < 2 ? 2 : 0;
+    if (argc < 2) {
+        printHelp(stderr);
+        return exitUsage;
+    }
+    if (!std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h")) {
+        printHelp(Host::responseOutput());
+        return 0;
     }
     if (!std::strcmp(argv[1], "call")) return call(argc, argv);
     if (!std::strcmp(argv[1], "listen")) return listenCommand(argc, argv);
     if (!std::strcmp(argv[1], "session")) return session();
     if (!std::strcmp(argv[1], "demo")) return Host::runDemo();
-    std::fprintf(stderr, "unknown command %s (see --help)\n", argv[1]);
-    return 2;
+    std::fprintf(stderr, "unknown command %s\n", argv[1]);
+    printHelp(stderr);
+    return exitUsage;
 }

@@ -1,6 +1,7 @@
 // dongle-emulator: the USB serial dongle on a pseudo-terminal, with a hearing aid behind it.
-// Prints its VIRTUAL_SERIAL_PORTS entry on stdout and answers with the built-in tables
-// until it is killed or its standard input closes. Lines on standard input drive it:
+// Prints its VIRTUAL_SERIAL_PORTS entry on stdout (and, with --port-file, into that file once
+// the port is ready) and answers with the built-in tables until it is killed or its standard
+// input closes. Lines on standard input drive it:
 //   upload <ch>   the aid of that ear sends its mode report by itself
 //   lose <ch>     the ear's link drops (second dialect: its link-lost record)
 //   hold-scan     the next scan listing is kept back
@@ -18,6 +19,7 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <fstream>
 #include <functional>
 #include <iostream>
 #include <memory>
@@ -35,11 +37,13 @@ struct Options {
     Standins::AidFamily aid = Standins::AidFamily::Kesta;
     bool zuna = false;
     std::string productName;
+    std::string portFile;
     bool verbose = false;
 };
 
 void usage(std::ostream& out) {
     out << "usage: dongle-emulator [--dialect 0|1|2] [--aid orvo|kesta|zuna] [--name PRODUCT] [--verbose]\n"
+           "                      [--port-file FILE]\n"
            "commands on standard input:\n"
            "  upload <ch>                        the aid of that ear sends its mode report\n"
            "  lose <ch>                          the ear's link drops (second dialect)\n"
@@ -64,6 +68,8 @@ bool parse(int argc, char** argv, Options& options) {
             options.aid = value == "orvo" ? Standins::AidFamily::Orvo : Standins::AidFamily::Kesta;
         } else if (arg == "--name" && i + 1 < argc) {
             options.productName = argv[++i];
+        } else if (arg == "--port-file" && i + 1 < argc) {
+            options.portFile = argv[++i];
         } else if (arg == "--verbose") {
             options.verbose = true;
         } else {
@@ -129,6 +135,20 @@ void command(const std::string& line, Standins::DongleEmulator& emulator, Aids& 
     } else if (!verb.empty()) {
         std::cerr << "dongle-emulator: unknown command: " << line << std::endl;
     }
+}
+
+// The entry goes to a file of its own beside FILE and is renamed to FILE: whoever waits for
+// FILE sees it whole or not at all.
+bool writePortFile(const std::string& path, const std::string& entry) {
+    const std::string partial = path + ".partial";
+    {
+        std::ofstream out(partial, std::ios::trunc);
+        out << entry << '\n';
+        if (!out.flush()) return false;
+    }
+    if (std::rename(partial.c_str(), path.c_str()) == 0) return true;
+    std::remove(partial.c_str());
+    return false;
 }
 
 void logBurst(const Standins::Burst& burst) {
@@ -205,6 +225,11 @@ int main(int argc, char** argv) {
         Aids aids = attachAids(emulator, options);
         if (options.verbose) emulator.setBurstListener(logBurst);
         std::cout << emulator.virtualPortsEntry() << std::endl;
+        if (!options.portFile.empty() && !writePortFile(options.portFile, emulator.virtualPortsEntry())) {
+            std::cerr << "dongle-emulator: cannot write " << options.portFile << std::endl;
+            close(signals);
+            return 1;
+        }
         waitForEnd(signals, [&](const std::string& line) { command(line, emulator, aids, links); });
     } catch (const std::exception& error) {
         std::cerr << "dongle-emulator: " << error.what() << std::endl;

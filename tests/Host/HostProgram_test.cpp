@@ -7,6 +7,8 @@
 #include <rapidjson/document.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -117,7 +119,70 @@ TEST(ProgramHelpTest, UsageErrorsExitTwo) {
     for (const auto& arguments : cases) {
         const ProgramRun run(arguments);
         EXPECT_EQ(run.exitStatus(), 2) << arguments.back();
+        // The usage goes where a script's error output goes, never among the answers.
+        EXPECT_EQ(run.standardOutput(), "") << arguments.back();
+        EXPECT_NE(run.standardError().find("usage"), std::string::npos) << arguments.back() << run.standardError();
     }
+}
+
+TEST(ProgramHelpTest, ALibraryThatCannotBeLoadedExitsOne) {
+    TestFolder folder("host-load");
+    const ProgramRun run({VARNELO_HOST, "call", "/nowhere/libFitCore.so", "curveData", "{}"});
+    EXPECT_EQ(run.exitStatus(), 1);
+    EXPECT_EQ(run.standardOutput(), "");
+    EXPECT_NE(run.standardError().find("/nowhere/libFitCore.so"), std::string::npos) << run.standardError();
+}
+
+// Every line of a session answers one line, whatever is wrong with it, so that the n-th
+// answer is that of the n-th request.
+TEST(HostSessionTest, EveryLineAnswersExactlyOneLine) {
+    TestFolder folder("host-session-lines");
+    const struct {
+        std::string request;
+        std::string answerStart; // "{" for an envelope
+    } kLines[] = {
+        {"FitCore curveData {\"chipType\":3}", "{"},
+        {"FitCore noSuchExport {}", "error: unknown export noSuchExport"},
+        {"", ""},
+        {"# a comment", ""},
+        {"AidLink connStat right", "error: usage: AidLink connStat"},
+        {"FitCore", "error: no export named"},
+        {"/nowhere/libDbSync.so dataSyn script", "error: "},
+        {"FitCore curveData {\"chipType\":2}", "{"},
+    };
+    std::string input;
+    for (const auto& line : kLines)
+        input += line.request + "\n";
+    const ProgramRun host({VARNELO_HOST, "session"}, input);
+    std::istringstream answers(host.standardOutput());
+    std::string answer;
+    size_t n = 0;
+    for (; std::getline(answers, answer); ++n) {
+        ASSERT_LT(n, std::size(kLines)) << host.standardOutput();
+        if (kLines[n].answerStart.empty())
+            EXPECT_EQ(answer, "") << kLines[n].request;
+        else
+            EXPECT_EQ(answer.rfind(kLines[n].answerStart, 0), 0u) << kLines[n].request << " -> " << answer;
+    }
+    EXPECT_EQ(n, std::size(kLines)) << host.standardOutput();
+    EXPECT_EQ(host.exitStatus(), 1);
+}
+
+// A port file left by an earlier run is replaced by this run's entry, whole; nothing of the
+// write is left beside it.
+TEST(EmulatorPortFileTest, ALeftoverFileIsReplacedByTheReadyPortsEntry) {
+    TestFolder folder("emulator-port-file");
+    std::ofstream("emulator.port") << "Dongle Emulator AT1=/dev/pts/gone\n";
+    const ProgramRun emulator({DONGLE_EMULATOR_PROGRAM, "--dialect", "1", "--port-file", "emulator.port"});
+    EXPECT_EQ(emulator.exitStatus(), 0) << emulator.standardError();
+    std::ifstream file("emulator.port");
+    const std::string written((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const std::string& out = emulator.standardOutput();
+    EXPECT_EQ(written, out.substr(0, out.find('\n') + 1));
+    EXPECT_EQ(written.rfind("Dongle Emulator AT1", 0), 0u) << written;
+    EXPECT_NE(written.find("=/dev/pts/"), std::string::npos) << written;
+    EXPECT_EQ(written.find("gone"), std::string::npos) << written;
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 1);
 }
 
 } // namespace
