@@ -11,7 +11,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 packages=(g++ cmake make pkg-config libspdlog-dev libfmt-dev rapidjson-dev libpoco-dev
-          libsqlite3-dev sqlite3 libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev ccache)
+          libsqlite3-dev sqlite3 libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev clang-format ccache)
 
 install_missing() {
     local missing=()
@@ -37,7 +37,7 @@ fi
 
 configure() {  # configure <dir> [cmake options]
     local dir=$1; shift
-    cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" "$@" >/dev/null
+    cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARNELO_WERROR=ON "${launcher[@]}" "$@" >/dev/null
 }
 
 build() {  # build <dir> [cmake options]
@@ -47,21 +47,73 @@ build() {  # build <dir> [cmake options]
 
 run_tests() {  # run_tests <dir> [ctest options]
     local dir=$1; shift
-    (cd "$dir" && ctest -j"$jobs" --output-on-failure --no-tests=error --timeout 300 "$@")
+    # The tests' temporary files go to a folder of their own, which must be empty afterwards.
+    local tmp="$PWD/$dir/test-tmp"
+    rm -rf "$tmp"
+    mkdir -p "$tmp"
+    (cd "$dir" && TMPDIR="$tmp" ctest -j"$jobs" --output-on-failure --no-tests=error --timeout 300 "$@")
+    if [ -n "$(ls -A "$tmp")" ]; then
+        echo "tests left these behind in the temporary folder:" >&2
+        ls -A "$tmp" >&2
+        return 1
+    fi
+    rmdir "$tmp"
 }
 
-# What a host needs, installed where it expects it.
+# Every C and C++ source as .clang-format lays it out (test fixtures and fuzz seeds aside).
+check_format() {
+    local files
+    files=$(find . \( -path './build*' -o -path ./.git -o -path ./tests/fixtures -o -path ./fuzz/corpus \) -prune \
+        -o -type f \( -name '*.cpp' -o -name '*.h' -o -name '*.c' \) -print)
+    # shellcheck disable=SC2086
+    if ! clang-format --dry-run -Werror $files; then
+        echo "format: the sources above differ from .clang-format (clang-format -i <file>)" >&2
+        return 1
+    fi
+    echo "format: every source as .clang-format lays it out"
+}
+
+# What a host needs, installed where it expects it; then a host project (tests/Consumer)
+# built against that prefix, once through pkg-config and once through the CMake package.
 check_install() {  # check_install <dir>
     local prefix
     prefix=$(mktemp -d)
     cmake --install "$1" --prefix "$prefix" >/dev/null
-    local missing=0
+    local missing=0 f
     for f in lib/libFitCore.so lib/libAidLink.so lib/libHostNotify.so lib/libDbSync.so lib/libPlatformWindow.so \
-             include/varnelo/fitcore.h include/varnelo/aidlink.h include/varnelo/hostnotify.h include/varnelo/dbsync.h; do
-        [ -f "$prefix/$f" ] || { echo "install: $f missing" >&2; missing=1; }
+             lib/libFitCore.so.1 lib/libAidLink.so.1 lib/libHostNotify.so.1 lib/libDbSync.so.1 lib/libPlatformWindow.so.1 \
+             include/varnelo/fitcore.h include/varnelo/aidlink.h include/varnelo/hostnotify.h include/varnelo/dbsync.h \
+             include/varnelo/version.h include/varnelo/Platform/Window.h include/varnelo/Platform/Export.h \
+             lib/pkgconfig/varnelo-fitcore.pc lib/pkgconfig/varnelo-aidlink.pc lib/pkgconfig/varnelo-hostnotify.pc \
+             lib/pkgconfig/varnelo-dbsync.pc lib/pkgconfig/varnelo-platformwindow.pc \
+             lib/cmake/Varnelo/VarneloConfig.cmake share/varnelo/conf/dict.json; do
+        [ -e "$prefix/$f" ] || { echo "install: $f missing" >&2; missing=1; }
     done
+    [ ! -e "$prefix/lib/libNAL-NL2.so" ] || { echo "install: the NAL-NL2 stand-in is installed unasked" >&2; missing=1; }
+    local how
+    for how in pkg-config cmake; do
+        local consumer="$prefix/consumer-$how"
+        mkdir -p "$consumer/run"
+        if ! { PKG_CONFIG_PATH="$prefix/lib/pkgconfig" cmake -S tests/Consumer -B "$consumer" -DCMAKE_PREFIX_PATH="$prefix" \
+                   -DCONSUMER_PKG_CONFIG="$([ $how = pkg-config ] && echo ON || echo OFF)" >/dev/null &&
+               cmake --build "$consumer" >/dev/null &&
+               (cd "$consumer/run" && LD_LIBRARY_PATH="$prefix/lib" ../consumer >/dev/null); }; then
+            echo "install: the consumer project found through $how fails" >&2
+            missing=1
+        fi
+    done
+    # The host reference's C example, as written there.
+    local example="$prefix/example"
+    mkdir -p "$example"
+    sed -n '/^```c$/,/^```$/p' docs/host-reference.md | sed '1d;$d' > "$example/example.c"
+    if ! { cc "$example/example.c" -I"$prefix/include" -ldl -o "$example/example" &&
+           (cd "$example" && LD_LIBRARY_PATH="$prefix/lib" ./example) |
+               grep -qF '{"code":400,"msg":"request params has error","body":""}'; }; then
+        echo "install: the C example of docs/host-reference.md fails" >&2
+        missing=1
+    fi
     rm -rf "$prefix"
-    [ $missing -eq 0 ] && echo "install: every library and header in place"
+    [ $missing -eq 0 ] && echo "install: every library, header and package file in place; the consumer project and the C example build and run"
     return $missing
 }
 
@@ -75,6 +127,7 @@ demo)
     (cd build-demo/demo && ../bin/varnelo-host demo)
     ;;
 test)
+    check_format
     build build -DVARNELO_TESTS=ON -DVARNELO_BENCH=ON
     run_tests build
     check_install build
@@ -90,7 +143,7 @@ test-tsan)
     TSAN_OPTIONS=halt_on_error=1 run_tests build-tsan -L concurrency
     ;;
 fuzz)
-    CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARNELO_FUZZ=ON \
+    CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARNELO_WERROR=ON -DVARNELO_FUZZ=ON \
         -DVARNELO_SANITIZE=ON -DVARNELO_TESTS=OFF -DVARNELO_BENCH=OFF >/dev/null
     cmake --build build-fuzz -j"$jobs" --target fuzzers
     work=$(mktemp -d)
