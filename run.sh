@@ -25,7 +25,7 @@ install_missing() {
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
 }
 
-jobs=$(nproc 2>/dev/null || echo 4)
+jobs=${JOBS:-$(nproc 2>/dev/null || echo 4)}
 
 # Builds go through ccache: the test build reuses what the demo build compiled, whatever the
 # build folder (paths are hashed relative to this folder).
@@ -108,7 +108,7 @@ check_install() {  # check_install <dir>
     sed -n '/^```c$/,/^```$/p' docs/host-reference.md | sed '1d;$d' > "$example/example.c"
     if ! { cc "$example/example.c" -I"$prefix/include" -ldl -o "$example/example" &&
            (cd "$example" && LD_LIBRARY_PATH="$prefix/lib" ./example) |
-               grep -qF '{"code":400,"msg":"request params has error","body":""}'; }; then
+               grep -F '{"code":400,"msg":"request params has error","body":""}' >/dev/null; }; then
         echo "install: the C example of docs/host-reference.md fails" >&2
         missing=1
     fi
