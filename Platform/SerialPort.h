@@ -60,6 +60,9 @@ public:
     Status queryErrors();
     // Reads what is queued without waiting: the bytes read, 0 when none, -1 on failure.
     int readQueued(uint8_t* data, int capacity);
+    // Waits, at most limitMs, until bytes can be read; true when they can, or when the port
+    // failed or was closed meanwhile (the next read tells which).
+    bool waitReadable(uint32_t limitMs);
     WriteResult write(const void* data, std::size_t length, uint32_t timeoutMs);
     // Throws away what is queued in both directions.
     void purge();

@@ -1,7 +1,9 @@
 #include "Platform/SerialPort.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <fcntl.h>
 #include <linux/serial.h>
 #include <poll.h>
@@ -225,6 +227,17 @@ int SerialPort::readQueued(uint8_t* data, int capacity) {
     leave();
     if (n >= 0) return static_cast<int>(n);
     return errno == EAGAIN ? 0 : -1;
+}
+
+bool SerialPort::waitReadable(uint32_t limitMs) {
+    if (!enter()) return true;
+    pollfd fds[2] = {{fd_, POLLIN, 0}, {wakeFd_, POLLIN, 0}};
+    int ready;
+    do {
+        ready = ::poll(fds, 2, static_cast<int>(std::min<uint32_t>(limitMs, INT32_MAX)));
+    } while (ready < 0 && errno == EINTR);
+    leave();
+    return ready != 0;
 }
 
 SerialPort::WriteResult SerialPort::write(const void* data, std::size_t length, uint32_t timeoutMs) {

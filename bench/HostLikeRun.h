@@ -1,7 +1,6 @@
 #pragma once
 // A benchmark process that runs the library as a host does: in a temporary working folder
 // (whose ./log receives the log files), with the console output going nowhere.
-#include "FitCore/AlgorithmAPI.h"
 #include "Tools/Tools/LogService.h"
 
 #include <benchmark/benchmark.h>
@@ -67,67 +66,3 @@ private:
     std::shared_ptr<spdlog::logger> logger_;
     spdlog::level::level_enum level_ = spdlog::level::debug;
 };
-
-// The request through AlgorithmAPI::curveData once per iteration, as a host calls it: back to
-// back, or `spacing` apart. Each call is timed on its own; the counters give the median and the
-// 99th percentile, in microseconds and as multiples of the floor of the family's search.
-inline void runCurveDataExport(benchmark::State& state, const std::string& request, bool logging, double floorUs,
-                               std::chrono::milliseconds spacing = std::chrono::milliseconds(0)) {
-    HostLikeRun run(logging);
-    AlgorithmAPI api;
-    bool answered = true;
-    std::vector<double> samples;
-    for (auto _ : state) {
-        char* response = nullptr;
-        const auto start = std::chrono::steady_clock::now();
-        api.curveData(request.c_str(), response);
-        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-        state.SetIterationTime(took.count());
-        samples.push_back(took.count() * 1e6);
-        answered = answered && response && std::string(response, 12) == R"({"code":200,)";
-        std::free(response);
-        if (spacing.count() > 0) std::this_thread::sleep_for(spacing);
-    }
-    if (!answered) state.SkipWithError("curveData did not answer 200");
-    if (samples.empty()) return;
-    std::sort(samples.begin(), samples.end());
-    const double p50 = samples[samples.size() / 2];
-    const double p99 = samples[std::min(samples.size() - 1, samples.size() * 99 / 100)];
-    state.counters["p50_us"] = p50;
-    state.counters["p99_us"] = p99;
-    state.counters["p50_x_floor"] = p50 / floorUs;
-    state.counters["p99_x_floor"] = p99 / floorUs;
-}
-
-// Calls spaced 10 ms apart, as a host makes them while the user works.
-constexpr std::chrono::milliseconds hostSpacing{10};
-constexpr int spacedCalls = 200;
-
-// The whole-call benchmarks of one family, "BM_<family>CurveData...": with changes, logging on
-// and off, back to back and spaced; and without a change. floorUs is asked for only when one
-// of them runs. Returns a value so that a namespace-scope variable can register them.
-inline bool registerCurveDataCalls(const std::string& family, const std::string& withChanges,
-                                   const std::string& noChange, double (*floorUs)()) {
-    struct Shape {
-        const char* name;
-        const std::string* request;
-        bool logging, spaced;
-    };
-    const Shape shapes[] = {{"WholeCall", &withChanges, true, false},
-                            {"WholeCallSpaced", &withChanges, true, true},
-                            {"WholeCallNoLog", &withChanges, false, false},
-                            {"WholeCallNoLogSpaced", &withChanges, false, true},
-                            {"NoChange", &noChange, true, false}};
-    for (const Shape& shape : shapes) {
-        auto* run =
-            benchmark::RegisterBenchmark(("BM_" + family + "CurveData" + shape.name).c_str(),
-                                         [request = *shape.request, logging = shape.logging, spaced = shape.spaced,
-                                          floorUs](benchmark::State& state) {
-                                             runCurveDataExport(state, request, logging, floorUs(),
-                                                                spaced ? hostSpacing : std::chrono::milliseconds(0));
-                                         });
-        run->Unit(benchmark::kMicrosecond)->UseManualTime();
-        if (shape.spaced) run->Iterations(spacedCalls);
-    }
-    return true;
-}

@@ -1,6 +1,6 @@
 // A whole Kesta curve request through the export, logging on as a host runs it.
 #include "FitCore/curve/Kesta/KestaKernelTables.h"
-#include "bench/HostLikeRun.h"
+#include "bench/CurveDataCalls.h"
 #include "bench/SearchArithmeticFloor.h"
 
 #include <benchmark/benchmark.h>
@@ -32,6 +32,7 @@ double kestaFloorUs() {
 }
 
 // Whole calls as a host makes them: JSON in, checks, conversion, kernels, logging, JSON out.
-const bool curveDataCalls = registerCurveDataCalls("Kesta", curveRequest(true), curveRequest(false), kestaFloorUs);
+const bool curveDataCalls = registerCurveDataCalls("Kesta", curveRequest(true), curveRequest(false), kestaFloorUs,
+                                                   floorSampleMicroseconds<Algorithm::Kesta::kestaCandidateCount>);
 
 } // namespace

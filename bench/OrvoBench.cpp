@@ -2,7 +2,7 @@
 // beside the bare arithmetic of a search over the Orvo grid (12 channels x 112 candidates).
 #include "FitCore/curve/Orvo/OrvoKernelTables.h"
 #include "FitCore/curve/Orvo/OrvoKernels.h"
-#include "bench/HostLikeRun.h"
+#include "bench/CurveDataCalls.h"
 #include "bench/SearchArithmeticFloor.h"
 
 #include <benchmark/benchmark.h>
@@ -58,6 +58,7 @@ double orvoFloorUs() {
 }
 
 // Whole calls as a host makes them: JSON in, checks, conversion, kernels, logging, JSON out.
-const bool curveDataCalls = registerCurveDataCalls("Orvo", curveRequest(true), curveRequest(false), orvoFloorUs);
+const bool curveDataCalls = registerCurveDataCalls("Orvo", curveRequest(true), curveRequest(false), orvoFloorUs,
+                                                   floorSampleMicroseconds<kCandidates, orvoChannelCount>);
 
 } // namespace

@@ -67,3 +67,31 @@ double floorMicroseconds() {
     std::nth_element(samples.begin(), samples.begin() + samples.size() / 2, samples.end());
     return samples[samples.size() / 2];
 }
+
+// One sample of the floor in microseconds, for a loop that alternates it with whole calls.
+// Short grids repeat the search so that a sample is long enough for the clock.
+template <int count, int channels = 16>
+double floorSampleMicroseconds() {
+    struct Tables {
+        std::vector<double> a[3], cost = std::vector<double>(count);
+        double target[16][3];
+        Tables() {
+            for (int level = 0; level < 3; ++level) {
+                a[level].resize(count);
+                for (int n = 0; n < count; ++n)
+                    a[level][n] = Algorithm::Kernel::inputLevelDb[level] + (n % 997) * 0.1 - 60;
+            }
+            for (int i = 0; i < 16; ++i)
+                for (int level = 0; level < 3; ++level)
+                    target[i][level] = 20 + 15 * level + i;
+        }
+    };
+    static Tables tables;
+    constexpr int repeats = std::max(1, 100000 / (count * channels));
+    const auto start = std::chrono::steady_clock::now();
+    for (int r = 0; r < repeats; ++r)
+        searchArithmetic<count, channels>(tables.a[0].data(), tables.a[1].data(), tables.a[2].data(), tables.target,
+                                          tables.cost.data());
+    const std::chrono::duration<double, std::micro> took = std::chrono::steady_clock::now() - start;
+    return took.count() / repeats;
+}

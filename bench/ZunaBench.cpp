@@ -3,7 +3,7 @@
 #include "FitCore/curve/Zuna/ZunaKernelTables.h"
 #include "FitCore/curve/Zuna/ZunaKernels.h"
 #include "FitCore/curve/kernel/KernelLevels.h"
-#include "bench/HostLikeRun.h"
+#include "bench/CurveDataCalls.h"
 #include "bench/SearchArithmeticFloor.h"
 
 #include <benchmark/benchmark.h>
@@ -122,6 +122,7 @@ double zunaFloorUs() {
 }
 
 // Whole calls as a host makes them: JSON in, checks, conversion, kernels, logging, JSON out.
-const bool curveDataCalls = registerCurveDataCalls("Zuna", curveRequest(true), curveRequest(false), zunaFloorUs);
+const bool curveDataCalls = registerCurveDataCalls("Zuna", curveRequest(true), curveRequest(false), zunaFloorUs,
+                                                   floorSampleMicroseconds<zunaCandidateCount>);
 
 } // namespace

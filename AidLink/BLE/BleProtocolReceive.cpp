@@ -20,6 +20,8 @@ namespace {
 
 constexpr int kMinReceiveIntervalMs = 10;
 constexpr int kMinWriteReadIntervalMs = 50;
+// The longest wait for bytes between two looks at the clock and the interruption.
+constexpr uint32_t kReadableSliceMs = 10;
 using AT2::AT2Dialect;
 constexpr const char* kLostHead = AT2Dialect::lostReply;
 constexpr size_t kLostHeadBytes = AT2Dialect::prefixBytes;
@@ -95,7 +97,10 @@ int BleProtocolReceive::receiveHandle() {
                 continue;
             }
             const int pause = getReceiveIntervalTime();
-            if (pause > 0) Platform::sleepMs(static_cast<uint32_t>(pause));
+            if (pause > 0)
+                Platform::sleepMs(static_cast<uint32_t>(pause));
+            else // no pause: wait for bytes rather than read again at once
+                port_.waitReceivable(std::min<uint32_t>(static_cast<uint32_t>(timeOut) - elapsed, kReadableSliceMs));
             if (interrupt.isInterrupt()) break;
             LOG_DEBUG("Receiving......................");
             ReadBuffer read;

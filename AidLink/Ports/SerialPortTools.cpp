@@ -107,6 +107,10 @@ int SerialPortTools::receiveByte(char*& out) {
     }
 }
 
+void SerialPortTools::waitReceivable(uint32_t limitMs) {
+    if (const std::shared_ptr<Platform::SerialPort> current = port()) current->waitReadable(limitMs);
+}
+
 void SerialPortTools::clearBuffers() {
     const std::shared_ptr<Platform::SerialPort> port = this->port();
     queryErrors(port);

@@ -21,6 +21,8 @@ public:
     // Bytes read into a new zero-terminated buffer that the caller frees (0 when none),
     // -1 when the port reports errors or is gone.
     int receiveByte(char*& out);
+    // Returns when bytes can be read, the port failed or limitMs have passed.
+    void waitReceivable(uint32_t limitMs);
     // Throws away everything pending, with a pause of a second before and after.
     void clearBuffers();
     void close();

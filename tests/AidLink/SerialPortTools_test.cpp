@@ -271,4 +271,34 @@ TEST_F(SerialPortToolsTest, ConcurrencyAWaitingWriteFailsWhenThePortCloses) {
     EXPECT_EQ(port->readQueued(&byte, 1), -1);
 }
 
+// The receive loop's wait for bytes: nothing queued is no wake-up; bytes written later and a
+// close from another thread both end it.
+TEST_F(SerialPortToolsTest, ConcurrencyAWaitForBytesEndsWhenTheyComeOrThePortCloses) {
+    PtyPair pty;
+    Platform::SerialPort::Settings settings;
+    int descriptor = -1;
+    auto port = Platform::SerialPort::open(pty.path(), settings, descriptor);
+    ASSERT_NE(port, nullptr);
+    EXPECT_FALSE(port->waitReadable(0));
+    EXPECT_FALSE(port->waitReadable(20));
+
+    std::thread writer([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        pty.write("OK");
+    });
+    EXPECT_TRUE(port->waitReadable(60000));
+    writer.join();
+    ASSERT_TRUE(pty.waitQueued(2));
+    uint8_t bytes[2] = {};
+    EXPECT_EQ(port->readQueued(bytes, 2), 2);
+
+    std::thread closer([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        port->close();
+    });
+    EXPECT_TRUE(port->waitReadable(60000));
+    closer.join();
+    EXPECT_EQ(port->readQueued(bytes, 1), -1);
+}
+
 } // namespace
