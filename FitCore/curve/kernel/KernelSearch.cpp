@@ -55,15 +55,24 @@ constexpr int laneCount = 4;
 #pragma GCC pop_options
 #endif
 
+// The eight-lane search is compiled for AVX-512F; it runs only where the processor has it.
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx512f"))), apply_to = function)
+#else
 #pragma GCC push_options
 #pragma GCC target("avx512f")
+#endif
 namespace octets {
 typedef double Lanes __attribute__((vector_size(64)));
 typedef long long LaneBits __attribute__((vector_size(64)));
 constexpr int laneCount = 8;
 #include "FitCore/curve/kernel/KernelSearchBlock.inc"
 } // namespace octets
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
 #pragma GCC pop_options
+#endif
 
 // The asked width, or the widest the processor has below it.
 SearchLanes usableLanes(SearchLanes lanes) {
