@@ -14,9 +14,12 @@ public:
     static std::string ownFolder();
     // Loads the module file from ownFolder() by its path.
     static void* loadBeside(const std::string& windowsName);
-    // Loads by bare name (the loader's path, and the caller's RUNPATH where the loader
-    // can tell the caller: a sanitizer's interceptor hides it).
+    // Loads by bare name: a module of that file name already in the process (its versioned
+    // file included), else the loader's path and the caller's RUNPATH where the loader can
+    // tell the caller (a sanitizer's interceptor hides it).
     static void* loadBare(const std::string& windowsName);
+    // A handle to a loaded module whose file is fileName or fileName + ".<version>".
+    static void* loadedByName(const std::string& fileName);
     // Loads "./lib/" + the module file name by its path.
     static void* loadFromLibFolder(const std::string& windowsName);
     // Beside the loading library, then by bare name, then the "./lib/" folder; nullptr

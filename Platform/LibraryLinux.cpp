@@ -1,6 +1,7 @@
 #include "Platform/Library.h"
 
 #include <dlfcn.h>
+#include <link.h>
 
 namespace Platform {
 namespace {
@@ -31,7 +32,34 @@ void* Library::loadBeside(const std::string& windowsName) {
     return openPath(folder + moduleFileName(windowsName));
 }
 
-void* Library::loadBare(const std::string& windowsName) { return openPath(moduleFileName(windowsName)); }
+// A module already in the process under this file name, or under its versioned name
+// ("libHostNotify.so.1.0.0"): a bare name finds it wherever it was loaded from.
+void* Library::loadedByName(const std::string& fileName) {
+    struct Search {
+        const std::string& fileName;
+        std::string path;
+    } search{fileName, {}};
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* data) {
+            auto* s = static_cast<Search*>(data);
+            if (!info->dlpi_name || !*info->dlpi_name) return 0;
+            const std::string path = info->dlpi_name;
+            const auto slash = path.find_last_of('/');
+            const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+            if (base.compare(0, s->fileName.size(), s->fileName) != 0) return 0;
+            if (base.size() != s->fileName.size() && base[s->fileName.size()] != '.') return 0;
+            s->path = path;
+            return 1;
+        },
+        &search);
+    return search.path.empty() ? nullptr : dlopen(search.path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD);
+}
+
+void* Library::loadBare(const std::string& windowsName) {
+    const std::string fileName = moduleFileName(windowsName);
+    if (void* handle = loadedByName(fileName)) return handle;
+    return openPath(fileName);
+}
 
 void* Library::loadFromLibFolder(const std::string& windowsName) {
     return openPath("./lib/" + moduleFileName(windowsName));
