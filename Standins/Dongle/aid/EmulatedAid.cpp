@@ -33,15 +33,6 @@ constexpr FamilyShape kestaShape{6, 56, 12, true, "Kesta"};
 
 const FamilyShape& shapeOf(AidFamily family) { return family == AidFamily::Orvo ? orvoShape : kestaShape; }
 
-// Anything that starts like a data record for this ear is the aid's, well-formed or not.
-bool startsRecordFor(const Bytes& bytes, int channel) {
-    for (std::string_view prefix : {SecondDialectRecord::dataRequest, SecondDialectRecord::pcdaRequest}) {
-        const std::string head = std::string(prefix) + std::to_string(channel);
-        if (bytes.size() >= head.size() && std::equal(head.begin(), head.end(), bytes.begin())) return true;
-    }
-    return false;
-}
-
 } // namespace
 
 struct EmulatedAid::State {
@@ -224,7 +215,7 @@ void EmulatedAid::attach(DongleEmulator& emulator, AidCarrier carrier) {
     const int channel = state->channel;
     emulator.addFramer(
         [channel](const Bytes& pending) { return SecondDialectRecord::requestLength(pending, channel); });
-    emulator.onCompute([channel](const Bytes& bytes) { return startsRecordFor(bytes, channel); },
+    emulator.onCompute([channel](const Bytes& bytes) { return SecondDialectRecord::startsRequestFor(bytes, channel); },
                        [state, channel](const Bytes& bytes) {
                            SecondDialectRecord record;
                            if (!SecondDialectRecord::parseRequest(bytes, channel, record)) {

@@ -68,4 +68,12 @@ Bytes SecondDialectRecord::wrap(std::string_view prefix, int channel, const Byte
     return out;
 }
 
+bool SecondDialectRecord::startsRequestFor(const Bytes& bytes, int channel) {
+    for (std::string_view prefix : {dataRequest, pcdaRequest}) {
+        const std::string head = std::string(prefix) + std::to_string(channel);
+        if (bytes.size() >= head.size() && std::equal(head.begin(), head.end(), bytes.begin())) return true;
+    }
+    return false;
+}
+
 } // namespace Standins

@@ -25,6 +25,9 @@ struct SecondDialectRecord {
     // there; 0 otherwise (also for a record whose length field is not 1-3 digits without a
     // leading zero).
     static std::size_t requestLength(const Bytes& pending, int channel);
+    // True when bytes start like a request record for `channel` ("AT+DATA" or "AT+PCDA" and
+    // the channel digit), well-formed or not: such bytes are that ear's aid's.
+    static bool startsRequestFor(const Bytes& bytes, int channel);
     // True when bytes are exactly one request record for `channel`.
     static bool parseRequest(const Bytes& bytes, int channel, SecondDialectRecord& out);
     // The dongle's answer to a request record: the reply prefix that mirrors its own.

@@ -402,14 +402,6 @@ Reply withForeign(const Bytes& foreign, bool image, const SecondDialectRecord& r
     return Reply::split(std::move(pieces));
 }
 
-bool startsRecordFor(const Bytes& bytes, int channel) {
-    for (std::string_view prefix : {SecondDialectRecord::dataRequest, SecondDialectRecord::pcdaRequest}) {
-        const std::string head = std::string(prefix) + std::to_string(channel);
-        if (bytes.size() >= head.size() && std::equal(head.begin(), head.end(), bytes.begin())) return true;
-    }
-    return false;
-}
-
 } // namespace
 
 namespace {
@@ -459,7 +451,7 @@ void ZunaAid::attach(DongleEmulator& emulator, AidCarrier carrier) {
     emulator.addFramer(
         [channel](const Bytes& pending) { return SecondDialectRecord::requestLength(pending, channel); });
     emulator.onCompute(
-        [channel](const Bytes& bytes) { return startsRecordFor(bytes, channel); },
+        [channel](const Bytes& bytes) { return SecondDialectRecord::startsRequestFor(bytes, channel); },
         [state, channel](const Bytes& bytes) {
             SecondDialectRecord record;
             if (!SecondDialectRecord::parseRequest(bytes, channel, record)) {
