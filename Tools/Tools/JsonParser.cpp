@@ -2,11 +2,20 @@
 
 #include <rapidjson/memorystream.h>
 
+#include <cmath>
 #include <cstring>
 
-int JsonParser::nestingDepth(const char* text, size_t length) {
-    int depth = 0;
+namespace {
+
+struct Shape {
     int deepest = 0;
+    bool exponent = false;
+};
+
+// Bracket nesting and whether an exponent appears, outside strings.
+Shape shapeOf(const char* text, size_t length) {
+    Shape shape;
+    int depth = 0;
     bool inString = false;
     for (size_t i = 0; i < length; ++i) {
         const char c = text[i];
@@ -20,16 +29,37 @@ int JsonParser::nestingDepth(const char* text, size_t length) {
         if (c == '"')
             inString = true;
         else if (c == '[' || c == '{') {
-            if (++depth > deepest) deepest = depth;
+            if (++depth > shape.deepest) shape.deepest = depth;
         } else if (c == ']' || c == '}')
             --depth;
+        else if (c == 'e' || c == 'E')
+            shape.exponent = true;
     }
-    return deepest;
+    return shape;
 }
+
+// RapidJSON reads a long mantissa with a large exponent as infinity instead of refusing
+// it; no writer can put such a value back into JSON.
+bool allFinite(const rapidjson::Value& v) {
+    if (v.IsDouble()) return std::isfinite(v.GetDouble());
+    if (v.IsArray()) {
+        for (const auto& item : v.GetArray())
+            if (!allFinite(item)) return false;
+    } else if (v.IsObject()) {
+        for (const auto& member : v.GetObject())
+            if (!allFinite(member.value)) return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int JsonParser::nestingDepth(const char* text, size_t length) { return shapeOf(text, length).deepest; }
 
 bool JsonParser::parse(rapidjson::Document& doc, const char* text, size_t length) {
     if (!text) text = "";
-    if (nestingDepth(text, length) > kMaxDepth) {
+    const Shape shape = shapeOf(text, length);
+    if (shape.deepest > kMaxDepth) {
         doc.SetNull();
         return false;
     }
@@ -40,7 +70,12 @@ bool JsonParser::parse(rapidjson::Document& doc, const char* text, size_t length
     }
     rapidjson::MemoryStream stream(text, length);
     doc.ParseStream<rapidjson::kParseIterativeFlag, rapidjson::UTF8<>>(stream);
-    return !doc.HasParseError();
+    if (doc.HasParseError()) return false;
+    if (shape.exponent && !allFinite(doc)) {
+        doc.SetNull();
+        return false;
+    }
+    return true;
 }
 
 bool JsonParser::parse(rapidjson::Document& doc, const char* text) {

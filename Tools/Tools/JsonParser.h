@@ -4,7 +4,8 @@
 #include <cstddef>
 
 // Every parse of outside text goes through here: RapidJSON's writer and value copies
-// recurse, so text nested deeper than kMaxDepth counts as text that does not parse.
+// recurse, so text nested deeper than kMaxDepth counts as text that does not parse, and
+// so does a number too large for a double.
 class JsonParser {
 public:
     static constexpr int kMaxDepth = 256;

@@ -183,6 +183,26 @@ TEST(JsonParserTest, OnlyAWholeByteOrderMarkIsSkipped) {
     }
 }
 
+TEST(JsonParserTest, ANumberTooLargeForADoubleDoesNotParse) {
+    const std::string huge = "4" + std::string(50, '5') + "E272";
+    const struct {
+        std::string text;
+        bool parses;
+    } cases[] = {
+        {huge, false},
+        {"[1, {\"a\": [" + huge + "]}]", false},
+        {"{\"e\": " + huge + "}", false},
+        {"1e400", false},
+        {"1.7976931348623157e308", true},
+        {"[-2.5E-3, 1e5]", true},
+        {"{\"E\": \"" + huge + "\"}", true},
+    };
+    for (const auto& c : cases) {
+        rapidjson::Document doc;
+        EXPECT_EQ(JsonParser::parse(doc, c.text.data(), c.text.size()), c.parses) << c.text;
+    }
+}
+
 TEST(JsonParserTest, DeepNestingDoesNotParse) {
     const std::string deep = std::string(1000000, '[') + std::string(1000000, ']');
     rapidjson::Document doc;

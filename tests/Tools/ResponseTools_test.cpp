@@ -76,6 +76,9 @@ const EnvelopeCase kEnvelopeCases[] = {
     {"ErrorBLE null", ResponseTools::ErrorBLE, nullptr, R"({"code":600,"msg":"Ble handle error!!!","body":""})"},
     {"ErrorBLE two numbers", ResponseTools::ErrorBLE, "1 2",
      R"({"code":600,"msg":"Ble handle error!!!","body":"1 2"})"},
+    // A number RapidJSON would read as infinity stays text.
+    {"ErrorBLE number too large", ResponseTools::ErrorBLE, "455555555555555555555555555555555555555555555550074E272",
+     R"({"code":600,"msg":"Ble handle error!!!","body":"455555555555555555555555555555555555555555555550074E272"})"},
     {"ErrorBLE quoted string", ResponseTools::ErrorBLE, "\"hi\"",
      R"({"code":600,"msg":"Ble handle error!!!","body":"hi"})"},
     {"ErrorBLE object", ResponseTools::ErrorBLE, R"({"b":1,"a":[true,null]})",
