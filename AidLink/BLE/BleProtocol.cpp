@@ -29,7 +29,17 @@ uint8_t BleProtocol::getChannel() { return channel_; }
 
 void BleProtocol::setChannel(int channel) { channel_ = static_cast<uint8_t>(channel); }
 
-void BleProtocol::setRequest(const char* text) { request_ = text ? text : ""; }
+// The chip and protocol types are read once here: the receive loop asks for them at every read.
+void BleProtocol::setRequest(const char* text) {
+    request_ = text ? text : "";
+    keys_ = RequestKeys{};
+    rapidjson::Document doc;
+    if (!parseRequest(doc, request_)) return;
+    keys_.parsed = true;
+    keys_.chipType = JsonTools::getIntValue(doc, "chipType");
+    keys_.hasProtocolType = JsonTools::findMember(doc, "protocolType") != nullptr;
+    if (keys_.hasProtocolType) keys_.protocolType = JsonTools::getIntValue(doc, "protocolType");
+}
 
 int BleProtocol::getMaxLength() { return maxLength_; }
 
@@ -37,16 +47,11 @@ void BleProtocol::setMaxLength(int length) { maxLength_ = std::clamp(length, 0, 
 
 bool BleProtocol::isProtocolSend() { return protocolSend_; }
 
-int BleProtocol::getChipType() {
-    rapidjson::Document doc;
-    if (!parseRequest(doc, request_)) return 0;
-    return JsonTools::getIntValue(doc, "chipType");
-}
+int BleProtocol::getChipType() { return keys_.chipType; }
 
 int BleProtocol::getProtocolType() {
-    rapidjson::Document doc;
-    if (!parseRequest(doc, request_)) return 0;
-    if (JsonTools::findMember(doc, "protocolType")) protocolType_ = JsonTools::getIntValue(doc, "protocolType");
+    if (!keys_.parsed) return 0;
+    if (keys_.hasProtocolType) protocolType_ = keys_.protocolType;
     return protocolType_;
 }
 

@@ -86,6 +86,15 @@ protected:
 
 private:
     uint8_t readHexKey(const char* key);
+
+    // The request's types, read when it is set.
+    struct RequestKeys {
+        bool parsed = false;
+        int chipType = 0;
+        bool hasProtocolType = false;
+        int protocolType = 0;
+    };
+    RequestKeys keys_;
 };
 
 } // namespace SerialPort
