@@ -235,7 +235,7 @@ std::vector<uint8_t> DataHelper::getBluetoothSearchChip() const {
     return searchChip_;
 }
 
-int DataHelper::getIntervalTime(const std::string& name) const {
+int DataHelper::getIntervalTime(std::string_view name) const {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
     auto it = intervals_.find(name);
     return it == intervals_.end() ? kMissingIntervalMs : it->second;

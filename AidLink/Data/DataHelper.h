@@ -2,9 +2,11 @@
 #include "Tools/Data/ConfigItemList.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // The link settings of "dict.json". Getters apply the defaults (for a missing key) and the
@@ -38,7 +40,7 @@ public:
     std::vector<uint8_t> getBluetoothSearchChip() const;
 
     // The "ATIntervalTime" group's value of a name; 5 when the group has none.
-    int getIntervalTime(const std::string& name) const;
+    int getIntervalTime(std::string_view name) const;
     int getRequestIntervalTime() const;
     int getReceiveIntervalTime() const;
     int getWriteReadIntervalTime() const;
@@ -73,5 +75,5 @@ private:
     ConfigItemList items_;
     std::map<int, std::string> serialPortNames_;
     std::vector<uint8_t> searchChip_;
-    std::map<std::string, int> intervals_;
+    std::map<std::string, int, std::less<>> intervals_;
 };
