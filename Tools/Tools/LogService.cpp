@@ -49,6 +49,13 @@ void LogService::awaitWritten() noexcept {
     }
 }
 
+LogService::WrittenOnReturn::WrittenOnReturn() noexcept { LogWriterSink::enterCall(); }
+
+LogService::WrittenOnReturn::~WrittenOnReturn() {
+    LogWriterSink::leaveCall();
+    awaitWritten();
+}
+
 LogService::~LogService() {
     // Every queued line reaches its files before the process ends or the library is unloaded.
     built_ = nullptr;

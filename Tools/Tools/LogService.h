@@ -39,11 +39,12 @@ public:
     static void awaitWritten() noexcept;
 
     // Held by an export for its whole call: when the call returns, its lines are in their files.
+    // Until then its lines are written together, not one batch per pause of the call.
     struct WrittenOnReturn {
-        WrittenOnReturn() = default;
+        WrittenOnReturn() noexcept;
         WrittenOnReturn(const WrittenOnReturn&) = delete;
         WrittenOnReturn& operator=(const WrittenOnReturn&) = delete;
-        ~WrittenOnReturn() { awaitWritten(); }
+        ~WrittenOnReturn();
     };
 
     LogService(const LogService&) = delete;

@@ -11,6 +11,9 @@ namespace {
 // that flush is the writer thread's job and must not make the caller write.
 thread_local bool levelFlushPending = false;
 
+// Export calls the thread is inside of.
+thread_local int callDepth = 0;
+
 // A batch larger than this gives its memory back once written.
 constexpr size_t keptBatchBytes = 1 << 20;
 
@@ -41,12 +44,14 @@ void LogWriterSink::log(const spdlog::details::log_msg& msg) {
         std::lock_guard<std::mutex> lock(mutex_);
         formatted_.clear();
         formatter_->format(msg, formatted_);
+        if (queued_.lines.empty()) oldestQueued_ = msg.time;
         const size_t begin = queued_.text.size();
         queued_.text.append(formatted_.data(), formatted_.size());
         queued_.lines.push_back(Line{begin, queued_.text.size(), msg.level, msg.time});
         levelFlushPending = msg.level >= flushLevel_;
         full = queued_.lines.size() >= maxQueuedLines_;
-        if (levelFlushPending && !signalled_ && !stopped_) {
+        const bool held = callDepth > 0 && msg.time - oldestQueued_ < heldInCall_;
+        if (levelFlushPending && !held && !signalled_ && !stopped_) {
             signalled_ = true;
             wake_.notify_one();
         }
@@ -64,6 +69,10 @@ void LogWriterSink::flush() {
     }
     writeQueued(true);
 }
+
+void LogWriterSink::enterCall() noexcept { ++callDepth; }
+
+void LogWriterSink::leaveCall() noexcept { --callDepth; }
 
 void LogWriterSink::set_pattern(const std::string& pattern) {
     set_formatter(std::make_unique<spdlog::pattern_formatter>(pattern));

@@ -17,7 +17,9 @@
 // is queued on the calling thread, so it returns with every earlier line in its files.
 // Each target receives the queued lines of its levels as one message (one write), split only
 // where the wall clock crosses a minute, so that a daily file rotating at a minute still
-// takes each line by the line's own time.
+// takes each line by the line's own time. On a thread inside an export call the lines wait
+// for the call's return, which writes them, unless they have waited heldInCall_: a long call
+// writes in a few large pieces instead of one per pause.
 class LogWriterSink : public spdlog::sinks::sink {
 public:
     LogWriterSink(std::unique_ptr<spdlog::formatter> formatter, std::vector<spdlog::sink_ptr> targets,
@@ -31,6 +33,10 @@ public:
 
     // Writes what is queued and ends the writer thread; later lines are written directly.
     void stop();
+
+    // Marks the calling thread as inside an export call (calls may nest).
+    static void enterCall() noexcept;
+    static void leaveCall() noexcept;
 
 private:
     struct Line {
@@ -58,6 +64,7 @@ private:
 
     static constexpr size_t maxQueuedLines_ = 65536;
     static constexpr std::chrono::milliseconds batchDelay_{2};
+    static constexpr std::chrono::milliseconds heldInCall_{1000};
 
     std::unique_ptr<spdlog::formatter> formatter_;
     std::vector<spdlog::sink_ptr> targets_;
@@ -69,6 +76,7 @@ private:
 
     std::mutex mutex_; // the queue, the formatter and the flags
     Batch queued_;
+    spdlog::log_clock::time_point oldestQueued_{}; // of the first line in queued_
     spdlog::memory_buf_t formatted_;
     std::condition_variable wake_;
     bool signalled_ = false, stopping_ = false, stopped_ = false;

@@ -144,6 +144,30 @@ TEST(LogWriterSinkTest, ALineOfTheFlushLevelIsFlushedWithoutAnExplicitFlush) {
     EXPECT_EQ(writer.all->linesAtLastFlush(), 2u);
 }
 
+// Inside an export call the writer thread leaves the lines to the call's return, until the
+// oldest has waited a second.
+TEST(LogWriterSinkTest, ACallsLinesWaitForItsReturnUnlessTheyHaveWaitedLong) {
+    Writer writer;
+    const auto start = spdlog::log_clock::now();
+    LogWriterSink::enterCall();
+    logAt(*writer.sink, start, spdlog::level::info, "first");
+    logAt(*writer.sink, start + std::chrono::milliseconds(999), spdlog::level::err, "second");
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_TRUE(writer.all->writes().empty());
+    logAt(*writer.sink, start + std::chrono::milliseconds(1000), spdlog::level::info, "third");
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (writer.all->linesAtLastFlush() < 3 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(writer.all->linesAtLastFlush(), 3u);
+    EXPECT_EQ(writer.all->writes().size(), 1u);
+    LogWriterSink::leaveCall();
+    // Outside a call a line of the flush level wakes the writer at once.
+    writer.logger->info("fourth");
+    while (writer.all->linesAtLastFlush() < 4 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(writer.all->linesAtLastFlush(), 4u);
+}
+
 TEST(LogWriterSinkTest, StopWritesWhatIsQueuedAndLaterLinesGoStraightThrough) {
     Writer writer;
     for (int i = 0; i < 1000; ++i)
