@@ -212,23 +212,18 @@ void EmulatedAid::attach(DongleEmulator& emulator, AidCarrier carrier) {
         });
         return;
     }
-    const int channel = state->channel;
-    emulator.addFramer(
-        [channel](const Bytes& pending) { return SecondDialectRecord::requestLength(pending, channel); });
-    emulator.onCompute([channel](const Bytes& bytes) { return SecondDialectRecord::startsRequestFor(bytes, channel); },
-                       [state, channel](const Bytes& bytes) {
-                           SecondDialectRecord record;
-                           if (!SecondDialectRecord::parseRequest(bytes, channel, record)) {
-                               std::lock_guard<std::mutex> lock(state->mutex);
-                               ++state->refused;
-                               return Reply::drop();
-                           }
-                           State::Answer answer = state->answer(record.body);
-                           std::lock_guard<std::mutex> lock(state->mutex);
-                           if (answer.bytes.empty()) return Reply::drop();
-                           return toReply(SecondDialectRecord::replyTo(record, answer.bytes), answer.split,
-                                          state->splitDelay);
-                       });
+    SecondDialectRecord::serve(
+        emulator, state->channel,
+        [state] {
+            std::lock_guard<std::mutex> lock(state->mutex);
+            ++state->refused;
+        },
+        [state](const SecondDialectRecord& record) {
+            State::Answer answer = state->answer(record.body);
+            std::lock_guard<std::mutex> lock(state->mutex);
+            if (answer.bytes.empty()) return Reply::drop();
+            return toReply(SecondDialectRecord::replyTo(record, answer.bytes), answer.split, state->splitDelay);
+        });
 }
 
 Bytes EmulatedAid::answer(const Bytes& frame) { return state_->answer(frame).bytes; }

@@ -1,5 +1,7 @@
 #include "Standins/Dongle/aid/SecondDialectRecord.h"
 
+#include "Standins/Dongle/DongleEmulator.h"
+
 #include <algorithm>
 
 namespace Standins {
@@ -74,6 +76,20 @@ bool SecondDialectRecord::startsRequestFor(const Bytes& bytes, int channel) {
         if (bytes.size() >= head.size() && std::equal(head.begin(), head.end(), bytes.begin())) return true;
     }
     return false;
+}
+
+void SecondDialectRecord::serve(DongleEmulator& emulator, int channel, std::function<void()> refused,
+                                std::function<Reply(const SecondDialectRecord&)> answer) {
+    emulator.addFramer([channel](const Bytes& pending) { return requestLength(pending, channel); });
+    emulator.onCompute([channel](const Bytes& bytes) { return startsRequestFor(bytes, channel); },
+                       [channel, refused = std::move(refused), answer = std::move(answer)](const Bytes& bytes) {
+                           SecondDialectRecord record;
+                           if (!parseRequest(bytes, channel, record)) {
+                               refused();
+                               return Reply::drop();
+                           }
+                           return answer(record);
+                       });
 }
 
 } // namespace Standins

@@ -2,10 +2,13 @@
 #include "Standins/Dongle/Reply.h"
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 
 namespace Standins {
+
+class DongleEmulator;
 
 // A data record of the second dialect: prefix, channel digit, ":", length in decimal, ":",
 // then that many bytes. The host sends "AT+DATA" (or "AT+PCDA") with a DSP frame; the dongle
@@ -33,6 +36,11 @@ struct SecondDialectRecord {
     // The dongle's answer to a request record: the reply prefix that mirrors its own.
     static Bytes replyTo(const SecondDialectRecord& request, const Bytes& body);
     static Bytes wrap(std::string_view prefix, int channel, const Bytes& body);
+
+    // Serves `channel`'s request records on the emulator: each one that parses goes to answer;
+    // one that does not is counted by refused and dropped.
+    static void serve(DongleEmulator& emulator, int channel, std::function<void()> refused,
+                      std::function<Reply(const SecondDialectRecord&)> answer);
 };
 
 } // namespace Standins

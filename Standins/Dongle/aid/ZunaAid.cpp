@@ -447,18 +447,13 @@ void ZunaAid::attach(DongleEmulator& emulator, AidCarrier carrier) {
                            });
         return;
     }
-    const int channel = state->channel;
-    emulator.addFramer(
-        [channel](const Bytes& pending) { return SecondDialectRecord::requestLength(pending, channel); });
-    emulator.onCompute(
-        [channel](const Bytes& bytes) { return SecondDialectRecord::startsRequestFor(bytes, channel); },
-        [state, channel](const Bytes& bytes) {
-            SecondDialectRecord record;
-            if (!SecondDialectRecord::parseRequest(bytes, channel, record)) {
-                std::lock_guard<std::mutex> lock(state->mutex);
-                ++state->refused;
-                return Reply::drop();
-            }
+    SecondDialectRecord::serve(
+        emulator, state->channel,
+        [state] {
+            std::lock_guard<std::mutex> lock(state->mutex);
+            ++state->refused;
+        },
+        [state](const SecondDialectRecord& record) {
             const State::Answer answer = state->answer(record.body);
             const bool image = answer.kind == State::Kind::Image;
             if (image)
