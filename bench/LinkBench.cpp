@@ -42,11 +42,14 @@ public:
         std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
         waited_ +=
             std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count();
+        ++sleeps_;
     }
     double waitedUs() const { return waited_.load() / 1e3; }
+    long long sleeps() const { return sleeps_.load(); }
 
 private:
     std::atomic<long long> waited_{0}; // nanoseconds
+    std::atomic<long long> sleeps_{0};
 };
 
 double threadCpuUs() {
@@ -133,7 +136,8 @@ private:
 };
 
 // Times each call: wall time (the iteration time), and as counters the median CPU time of the
-// calling thread and the median time beyond the clock's waits, in microseconds.
+// calling thread and the median time beyond the clock's waits, in microseconds, and the sleeps
+// a call takes (each costs the kernel's time to put the thread to sleep and wake it).
 void runLinkCalls(benchmark::State& state, const std::function<std::string(LinkRun&)>& setUp,
                   const std::function<std::string(LinkRun&, const std::string&)>& request) {
     HostLikeRun logging(true);
@@ -145,6 +149,7 @@ void runLinkCalls(benchmark::State& state, const std::function<std::string(LinkR
     const std::string prepared = setUp(run);
     std::vector<double> cpu, beyond;
     bool answered = true;
+    const long long sleepsBefore = run.clock().sleeps();
     for (auto _ : state) {
         const double waitedBefore = run.clock().waitedUs(), cpuBefore = threadCpuUs();
         const auto start = std::chrono::steady_clock::now();
@@ -164,6 +169,8 @@ void runLinkCalls(benchmark::State& state, const std::function<std::string(LinkR
     if (cpu.empty()) return;
     state.counters["cpu_us"] = median(cpu);
     state.counters["beyond_waits_us"] = median(beyond);
+    state.counters["sleeps"] =
+        static_cast<double>(run.clock().sleeps() - sleepsBefore) / static_cast<double>(cpu.size());
 }
 
 std::string zunaRequest(int protocolType, const std::string& extra = "") {
