@@ -29,16 +29,23 @@ uint8_t BleProtocol::getChannel() { return channel_; }
 
 void BleProtocol::setChannel(int channel) { channel_ = static_cast<uint8_t>(channel); }
 
-// The chip and protocol types are read once here: the receive loop asks for them at every read.
 void BleProtocol::setRequest(const char* text) {
     request_ = text ? text : "";
     keys_ = RequestKeys{};
+}
+
+// The chip and protocol types are read once per request: the receive loop asks for them at
+// every read.
+const BleProtocol::RequestKeys& BleProtocol::requestKeys() {
+    if (keys_.read) return keys_;
+    keys_.read = true;
     rapidjson::Document doc;
-    if (!parseRequest(doc, request_)) return;
+    if (!parseRequest(doc, request_)) return keys_;
     keys_.parsed = true;
     keys_.chipType = JsonTools::getIntValue(doc, "chipType");
     keys_.hasProtocolType = JsonTools::findMember(doc, "protocolType") != nullptr;
     if (keys_.hasProtocolType) keys_.protocolType = JsonTools::getIntValue(doc, "protocolType");
+    return keys_;
 }
 
 int BleProtocol::getMaxLength() { return maxLength_; }
@@ -47,11 +54,12 @@ void BleProtocol::setMaxLength(int length) { maxLength_ = std::clamp(length, 0, 
 
 bool BleProtocol::isProtocolSend() { return protocolSend_; }
 
-int BleProtocol::getChipType() { return keys_.chipType; }
+int BleProtocol::getChipType() { return requestKeys().chipType; }
 
 int BleProtocol::getProtocolType() {
-    if (!keys_.parsed) return 0;
-    if (keys_.hasProtocolType) protocolType_ = keys_.protocolType;
+    const RequestKeys& keys = requestKeys();
+    if (!keys.parsed) return 0;
+    if (keys.hasProtocolType) protocolType_ = keys.protocolType;
     return protocolType_;
 }
 

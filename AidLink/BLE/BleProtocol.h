@@ -87,13 +87,15 @@ protected:
 private:
     uint8_t readHexKey(const char* key);
 
-    // The request's types, read when it is set.
+    // The request's types, read at the first question after it is set.
     struct RequestKeys {
+        bool read = false;
         bool parsed = false;
         int chipType = 0;
         bool hasProtocolType = false;
         int protocolType = 0;
     };
+    const RequestKeys& requestKeys();
     RequestKeys keys_;
 };
 
