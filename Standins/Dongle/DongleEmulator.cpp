@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <stdexcept>
 #include <sys/eventfd.h>
+#include <sys/ioctl.h>
 #include <system_error>
 #include <unistd.h>
 #include <utility>
@@ -236,6 +237,7 @@ void DongleEmulator::start() {
     {
         std::lock_guard<std::mutex> lock(mutex_);
         stopping_ = false;
+        loopIdle_ = false;
     }
     loop_ = std::thread(&DongleEmulator::run, this, masterFd);
 }
@@ -281,6 +283,7 @@ void DongleEmulator::run(int masterFd) {
             gap = quietGap_;
             if (!scheduled_.empty()) deadline = scheduled_.begin()->first;
         }
+        setLoopIdle(pending.empty() && output.empty());
         if (!pending.empty() && (!deadline || lastByte + gap < *deadline)) deadline = lastByte + gap;
 
         pollfd fds[2] = {{masterFd, static_cast<short>(POLLIN | (output.empty() ? 0 : POLLOUT)), 0},
@@ -288,6 +291,8 @@ void DongleEmulator::run(int masterFd) {
         const timespec wait = deadline ? toTimespec(*deadline - Clock::now()) : timespec{};
         if (ppoll(fds, 2, deadline ? &wait : nullptr, nullptr) < 0 && errno != EINTR)
             std::this_thread::sleep_for(masterErrorBackoff);
+        // Before any byte is read, so that a waiter never takes the old state for the new.
+        setLoopIdle(false);
 
         if ((fds[1].revents & POLLIN) != 0) {
             std::uint64_t count = 0;
@@ -312,6 +317,7 @@ void DongleEmulator::run(int masterFd) {
     }
     if (!pending.empty()) record(Burst{firstByte, pending});
     closeTerminal();
+    setLoopIdle(true); // nothing more happens
 }
 
 void DongleEmulator::cutBursts(Bytes& pending, Clock::time_point& firstByte, Clock::time_point lastByte, bool all) {
@@ -398,6 +404,65 @@ void DongleEmulator::scheduleLocked(const Reply& reply, Clock::time_point from) 
     for (const ReplyPiece& piece : sending.pieces()) {
         due += piece.delay;
         if (!piece.bytes.empty()) scheduled_.emplace(due, piece.bytes);
+    }
+}
+
+void DongleEmulator::setLoopIdle(bool idle) {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (idle == loopIdle_) return;
+        loopIdle_ = idle;
+        if (idle) {
+            ++idleRound_;
+            idleFrom_ = Clock::now();
+        }
+    }
+    changed_.notify_all();
+}
+
+bool DongleEmulator::quietLocked() const { return loopIdle_ && scheduled_.empty(); }
+
+bool DongleEmulator::hasUnreadInput() const {
+    std::lock_guard<std::mutex> lock(terminalMutex_);
+    if (!terminal_) return false;
+    int unread = 0;
+    return ioctl(terminal_->masterFd(), FIONREAD, &unread) == 0 && unread > 0;
+}
+
+bool DongleEmulator::idleSince(Clock::time_point since) const {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (!quietLocked() || idleFrom_ > since) return false;
+    }
+    return !hasUnreadInput();
+}
+
+bool DongleEmulator::waitIdle(std::chrono::milliseconds settle, std::chrono::milliseconds limit) const {
+    const Clock::time_point end = Clock::now() + limit;
+    // Bytes the loop has yet to wake for: looked at again after this pause.
+    constexpr std::chrono::microseconds unreadPause{200};
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+        if (!quietLocked() && !changed_.wait_until(lock, end, [&] { return quietLocked(); })) return false;
+        const std::uint64_t round = idleRound_;
+        const auto unchanged = [&] { return quietLocked() && idleRound_ == round; };
+        lock.unlock();
+        bool unread = hasUnreadInput();
+        lock.lock();
+        if (unread) {
+            changed_.wait_until(lock, std::min(end, Clock::now() + unreadPause), [&] { return !unchanged(); });
+        } else {
+            // Bytes just written reach the master a moment later: the quiet has to last.
+            const Clock::time_point settled = Clock::now() + settle;
+            if (!changed_.wait_until(lock, std::min(end, settled), [&] { return !unchanged(); }) &&
+                Clock::now() >= settled) {
+                lock.unlock();
+                unread = hasUnreadInput();
+                lock.lock();
+                if (!unread && unchanged()) return true;
+            }
+        }
+        if (Clock::now() >= end) return false;
     }
 }
 

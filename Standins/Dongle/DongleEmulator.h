@@ -86,6 +86,13 @@ public:
     // Called on the emulator's thread for each burst, just before it shows in bursts().
     void setBurstListener(BurstListener listener);
 
+    // True once the emulator has stayed idle for `settle`: its thread waits with no burst
+    // unfinished, nothing to write or scheduled, and no unread byte from the program under
+    // test. False when `limit` passes first. Held replies do not count as pending.
+    bool waitIdle(std::chrono::milliseconds settle, std::chrono::milliseconds limit) const;
+    // True when the emulator is idle now and has been since `since`, without a break.
+    bool idleSince(std::chrono::steady_clock::time_point since) const;
+
     // Closes the master: the slave side sees the port fail. Safe from a responder.
     void hangUp();
     bool isOpen() const;
@@ -115,6 +122,9 @@ private:
     Responder findResponder(const Bytes& command);
     void scheduleLocked(const Reply& reply, Clock::time_point from);
     void writeDue(int masterFd, std::deque<PendingWrite>& output);
+    void setLoopIdle(bool idle);
+    bool quietLocked() const;
+    bool hasUnreadInput() const;
 
     const std::string productName_;
 
@@ -138,6 +148,9 @@ private:
     std::vector<Burst> bursts_;
     std::vector<Burst> sent_;
     BurstListener listener_;
+    bool loopIdle_ = false;       // the loop waits with nothing of its own pending
+    std::uint64_t idleRound_ = 0; // counts the loop's entries into that wait
+    Clock::time_point idleFrom_;  // when it entered the last one
 };
 
 } // namespace Standins

@@ -1,9 +1,11 @@
 #pragma once
 // The link against the emulated dongle on a pty, through the exports, in real time (the
-// emulator answers on its own thread as a dongle would).
+// emulator answers on its own thread as a dongle would), or on a clock that skips the waits
+// in which the emulator has nothing left to do.
 #include "AidLink/BLE/BleFactoryChannel.h"
 #include "AidLink/BleAPI.h"
 #include "LinkTestSupport.h"
+#include "SettledClock.h"
 #include "Standins/Dongle/DongleEmulator.h"
 #include "Standins/Dongle/DongleTables.h"
 
@@ -45,10 +47,17 @@ protected:
                   R"({"groupName":"ATIntervalTime","name":"WriteReadIntervalTime","val":50}])");
     }
 
+    // The link's sleeps from now on wait for the dongle to settle, then skip ahead.
+    void useSettledClock() {
+        settledClock_ = std::make_unique<SettledClock>(*dongle_, kClockStart);
+        Platform::Clock::install(settledClock_.get());
+    }
+
     // The dongle with its built-in answers, found by its name and opened.
-    void startDongle(const char* product, void (*load)(Standins::DongleEmulator&)) {
+    void startDongle(const char* product, void (*load)(Standins::DongleEmulator&), bool settled = false) {
         dongle_ = std::make_unique<Standins::DongleEmulator>(product);
         load(*dongle_);
+        if (settled) useSettledClock();
         setPorts({{dongle_->friendlyName(), dongle_->devicePath()}});
         ASSERT_EQ(call([&](char*& r) { api_.open(r); }), kOpenSuccess);
         dongle_->clearRecords();
@@ -82,6 +91,7 @@ protected:
 
     BleAPI api_;
     std::unique_ptr<Standins::DongleEmulator> dongle_;
+    std::unique_ptr<SettledClock> settledClock_; // installed until the tear-down
 };
 
 } // namespace LinkTest

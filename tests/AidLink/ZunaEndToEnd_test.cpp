@@ -75,7 +75,7 @@ protected:
                   R"({"groupName":"ATIntervalTime","name":"ReadFulZunaWiredReceiveInterval","val":2},)"
                   R"({"groupName":"ATIntervalTime","name":"ReadFulZunaWiredRequestInterval","val":20},)"
                   R"({"groupName":"ATIntervalTime","name":"WriteOneZunaReadIntervalTime","val":2}])");
-        startDongle(GetParam().product, GetParam().load);
+        startDongle(GetParam().product, GetParam().load, true);
         aid_.attach(*dongle_, AidCarrier::BareFrames);
         aid_.setImage(imageOf(kStartCfg));
     }

@@ -47,6 +47,7 @@ protected:
         dongle_ = std::make_unique<Standins::DongleEmulator>("Dongle Emulator AT2");
         Standins::loadSecondDialect(*dongle_);
         aid_.attach(*dongle_, AidCarrier::SecondDialect);
+        useSettledClock();
         ASSERT_TRUE(port_.open(dongle_->devicePath().c_str(), 115200, 0, 8, 1, false));
     }
 
