@@ -3,6 +3,7 @@
 #include "SlavePort.h"
 
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace StandinsTest {
 namespace {
@@ -199,6 +200,43 @@ TEST_F(DongleEmulatorTest, BurstListenerSeesEachBurst) {
     emulator.setBurstListener(nullptr);
     std::lock_guard<std::mutex> lock(seenMutex);
     EXPECT_EQ(seen, std::vector<std::string>{"AT"});
+}
+
+// Idle means nothing left to do: no burst still open, no reply still due or being written.
+// A held reply waits for the test, so it does not keep the emulator busy.
+TEST_F(DongleEmulatorTest, IdleOnlyWithNothingLeftToDo) {
+    const struct {
+        const char* what;
+        Reply reply;
+        std::chrono::milliseconds quietGap;
+        bool idleSoon; // idle within a short wait once the emulator has noticed the command
+        std::size_t sent;
+    } kCases[] = {
+        {"reply at once", Reply::now("OK"), DongleEmulator::defaultQuietGap, true, 1},
+        {"reply still delayed", Reply::delayed(300ms, bytesOf("OK")), DongleEmulator::defaultQuietGap, false, 1},
+        {"burst still open", Reply::now("OK"), 300ms, false, 1},
+        {"held reply", Reply::now("OK").held(), DongleEmulator::defaultQuietGap, true, 0},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.what);
+        emulator.clearRules();
+        emulator.setQuietGap(c.quietGap);
+        emulator.onText("AT", c.reply);
+        ASSERT_TRUE(emulator.waitIdle(2ms, patience));
+        emulator.clearRecords();
+        const auto before = std::chrono::steady_clock::now();
+        port->write("AT");
+        // Once the emulator has woken for the bytes it is no longer idle since before them.
+        const auto end = before + patience;
+        while (emulator.idleSince(before) && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(1ms);
+        ASSERT_FALSE(emulator.idleSince(before));
+        EXPECT_EQ(emulator.waitIdle(2ms, c.idleSoon ? patience : 50ms), c.idleSoon);
+        ASSERT_TRUE(emulator.waitIdle(2ms, patience));
+        EXPECT_EQ(emulator.sent().size(), c.sent);
+        EXPECT_EQ(emulator.bursts().size(), 1u);
+        EXPECT_TRUE(emulator.idleSince(std::chrono::steady_clock::now()));
+    }
 }
 
 TEST(DongleEmulatorPort, EntryNamesTheSlaveLikeAUsbSerialPort) {
