@@ -47,7 +47,7 @@ protected:
                   R"({"groupName":"ATIntervalTime","name":"WriteReadIntervalTime","val":50}])");
     }
 
-    // The link's sleeps from now on wait for the dongle to settle, then skip ahead.
+    // From now on the link's clock skips the waits in which the dongle has settled.
     void useSettledClock() {
         settledClock_ = std::make_unique<SettledClock>(*dongle_, kClockStart);
         Platform::Clock::install(settledClock_.get());
