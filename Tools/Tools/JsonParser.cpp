@@ -12,7 +12,7 @@ struct Shape {
     bool exponent = false;
 };
 
-// Bracket nesting and whether an exponent appears, outside strings.
+// Bracket nesting and whether a number with an exponent appears, outside strings.
 Shape shapeOf(const char* text, size_t length) {
     Shape shape;
     int depth = 0;
@@ -32,8 +32,8 @@ Shape shapeOf(const char* text, size_t length) {
             if (++depth > shape.deepest) shape.deepest = depth;
         } else if (c == ']' || c == '}')
             --depth;
-        else if (c == 'e' || c == 'E')
-            shape.exponent = true;
+        else if ((c == 'e' || c == 'E') && i > 0 && text[i - 1] >= '0' && text[i - 1] <= '9')
+            shape.exponent = true; // not the e of true or false
     }
     return shape;
 }

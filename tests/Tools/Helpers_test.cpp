@@ -195,6 +195,7 @@ TEST(JsonParserTest, ANumberTooLargeForADoubleDoesNotParse) {
         {"1e400", false},
         {"1.7976931348623157e308", true},
         {"[-2.5E-3, 1e5]", true},
+        {"[true, false, " + huge + "]", false},
         {"{\"E\": \"" + huge + "\"}", true},
     };
     for (const auto& c : cases) {
