@@ -202,6 +202,21 @@ TEST_F(ZunaFrames, ReplyCheck) {
     }
 }
 
+// A second-dialect record can carry more bytes than any frame: such a reply, well formed
+// otherwise, is no frame and never overruns the record.
+TEST_F(ZunaFrames, AReplyLongerThanTheRecordIsNoFrame) {
+    for (const int data : {ZunaFrameRecord::maxPayloadBytes - 1, ZunaFrameRecord::maxPayloadBytes,
+                           ZunaFrameRecord::maxPayloadBytes + 74}) {
+        Bytes bytes{ZunaProtocolBase::start, 0x81};
+        bytes.insert(bytes.end(), static_cast<std::size_t>(data - 1), 0x00);
+        bytes.push_back(ZunaProtocolBase::crc8(bytes.data() + 1, data));
+        bytes.push_back(ZunaProtocolBase::end);
+        ZunaFrameRecord out;
+        const int result = ZunaProtocolBase::checkFrame(1, bytes.data(), static_cast<int>(bytes.size()), out);
+        EXPECT_EQ(result, data <= ZunaFrameRecord::maxPayloadBytes ? 0 : 1) << data << " identifier and data bytes";
+    }
+}
+
 // The single write's answer: accepted, refused (DSP error), or not its reply yet.
 TEST_F(ZunaFrames, SingleWriteJudgesItsAcknowledgement) {
     const auto factory = factoryFor(request(4, R"(,"channel":0,"mode":0,"protocolIndex":1)" + kProgramsTwo));

@@ -61,6 +61,8 @@ int ZunaProtocolBase::buildReadRequest(int index, std::uint8_t* out, int program
 
 int ZunaProtocolBase::checkFrame(int expectedIndex, const std::uint8_t* data, int length, ZunaFrameRecord& out) {
     if (!data || length < 4 || data[0] != start || data[length - 1] != end) return notAFrame;
+    // More than the record holds (a second-dialect record may carry up to 999 bytes): no frame.
+    if (length - 3 > ZunaFrameRecord::maxPayloadBytes) return notAFrame;
     if (((data[1] ^ expectedIndex) & 0x3F) != 0) return otherItem;
     if (crc8(data + 1, length - 3) != data[length - 2]) return badCrc;
     out.count = static_cast<std::uint32_t>(length - 3);

@@ -48,7 +48,7 @@ public:
     static int buildReadRequest(int index, std::uint8_t* out, int program, int band);
     // 0 when data is a good reply for the item (its identifier repeats the low six bits),
     // else notAFrame, otherItem or badCrc; on 0, out holds the identifier and data bytes
-    // (count = length - 3).
+    // (count = length - 3). A reply longer than the record's payload plus 3 is notAFrame.
     static int checkFrame(int expectedIndex, const std::uint8_t* data, int length, ZunaFrameRecord& out);
     static std::uint8_t crc8(const std::uint8_t* bytes, int count, std::uint8_t start = 0xFF);
 
