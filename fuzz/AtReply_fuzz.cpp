@@ -46,15 +46,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const Fuzz::Input input = Fuzz::split(data, size);
-    const size_t zero = input.text.find('\0');
-    const std::string text = input.text.substr(0, zero);
-    const std::string reply = zero == std::string::npos ? std::string() : input.text.substr(zero + 1);
-    auto at = command(input.selector, text);
-    // As the link does it: a command whose request fails its check is never sent.
-    char* refused = nullptr;
-    const bool accepted = at->checkParams(refused) == 0;
-    Fuzz::release(refused);
-    if (!accepted) return 0;
+    const Fuzz::Exchange exchange = Fuzz::requestAndReply(input.text);
+    const std::string& reply = exchange.reply;
+    auto at = command(input.selector, exchange.request);
+    if (!Fuzz::accepted(*at)) return 0;
     at->buildCmd();
     // The reply arrives in two reads, as a split reply does.
     const size_t half = reply.size() / 2;

@@ -35,9 +35,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const Fuzz::Input input = Fuzz::split(data, size);
-    const size_t zero = input.text.find('\0');
-    std::string request = input.text.substr(0, zero);
-    const std::string reply = zero == std::string::npos ? std::string() : input.text.substr(zero + 1);
+    Fuzz::Exchange exchange = Fuzz::requestAndReply(input.text);
+    std::string& request = exchange.request;
+    const std::string& reply = exchange.reply;
     if (request.empty()) {
         request = "{\"chipType\":" + std::to_string(input.selector % 3) +
                   ",\"protocolType\":" + std::to_string((input.selector >> 2) % 9) +
@@ -45,12 +45,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     auto factory = protocol::ProtocolChipFactory::createFactory(request.c_str());
     if (factory) {
-        char* out = nullptr;
-        if (factory->checkParams(out) == 0) {
+        if (Fuzz::accepted(*factory)) {
             uint8_t frame[protocol::ProtocolBase::frameBufferBytes] = {};
             factory->coreHandle(frame);
         }
-        Fuzz::release(out);
         char* text = nullptr;
         factory->responseHandle(reinterpret_cast<const uint8_t*>(reply.data()), static_cast<int>(reply.size()), text,
                                 0);

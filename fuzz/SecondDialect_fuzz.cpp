@@ -44,20 +44,16 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const Fuzz::Input input = Fuzz::split(data, size);
-    const size_t zero = input.text.find('\0');
-    const std::string request = input.text.substr(0, zero);
-    const std::string reply = zero == std::string::npos ? input.text : input.text.substr(zero + 1);
+    const Fuzz::Exchange exchange = Fuzz::requestAndReply(input.text, true);
+    const std::string& reply = exchange.reply;
     const int channel = (input.selector >> 1) % 3;
     parseAll(reply, input.selector & 1);
     std::unique_ptr<ATBase> command;
     if (input.selector & 1)
         command = std::make_unique<AT2Receive>(SerialPortTools());
     else
-        command = std::make_unique<AT2Data>(SerialPortTools(), channel, request.c_str());
-    char* refused = nullptr;
-    const bool accepted = command->checkParams(refused) == 0;
-    Fuzz::release(refused);
-    if (!accepted && !(input.selector & 1)) return 0;
+        command = std::make_unique<AT2Data>(SerialPortTools(), channel, exchange.request.c_str());
+    if (!Fuzz::accepted(*command) && !(input.selector & 1)) return 0;
     command->buildCmd();
     const size_t cut = reply.empty() ? 0 : (input.selector >> 3) % (reply.size() + 1);
     try {

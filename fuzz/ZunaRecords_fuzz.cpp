@@ -20,11 +20,7 @@ class Records : public ZunaProtocolReadFull {
 public:
     Records() : ZunaProtocolReadFull(R"({"chipType":1,"protocolType":3})") {}
     void feed(const std::string& bytes, size_t pieces) {
-        const size_t step = bytes.size() / pieces + 1;
-        for (size_t at = 0; at < bytes.size(); at += step) {
-            const size_t n = std::min(step, bytes.size() - at);
-            receiveHandle(bytes.data() + at, static_cast<int>(n));
-        }
+        Fuzz::inPieces(bytes, pieces, [this](const char* data, int n) { receiveHandle(data, n); });
     }
 };
 
@@ -44,9 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (input.selector & 0x20) {
         ZunaProtocolWriteSplit write(R"({"chipType":1,"protocolType":6})");
         write.setChannel(channel);
-        const size_t step = input.text.size() / pieces + 1;
-        for (size_t at = 0; at < input.text.size(); at += step)
-            write.receiveHandle(input.text.data() + at, static_cast<int>(std::min(step, input.text.size() - at)));
+        Fuzz::inPieces(input.text, pieces, [&write](const char* data, int n) { write.receiveHandle(data, n); });
     } else {
         Records records;
         records.setChannel(channel);
